@@ -1,0 +1,49 @@
+#include "mainwindow.h"
+#include "messageboxprompt.h"
+#include "platform/appinfo.h"
+#include "session/workspace.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+namespace {
+
+// The value of "--data-dir DIR" (or "--data-dir=DIR") on the command line.
+QString dataDirArgument(const QStringList &arguments)
+{
+    for (int i = 1; i < arguments.size(); ++i) {
+        if (arguments.at(i) == QLatin1String("--data-dir") && i + 1 < arguments.size())
+            return arguments.at(i + 1);
+        if (arguments.at(i).startsWith(QLatin1String("--data-dir=")))
+            return arguments.at(i).section(QLatin1Char('='), 1);
+    }
+    return QString();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(AppInfo::title());
+    QApplication::setApplicationDisplayName(AppInfo::title());
+    QApplication::setApplicationVersion(GetFileVersionText());
+
+    // The interface is Chinese; so are the standard buttons of Qt's dialogs.
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTranslator);
+
+    MessageBoxPrompt prompt;
+    Workspace workspace;
+    if (!workspace.start(dataDirArgument(app.arguments()), QApplication::applicationDirPath(),
+                         prompt))
+        return 1;
+
+    MainWindow window(workspace, prompt);
+    prompt.setParent(&window);
+    window.showMaximized();
+    return app.exec();
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+// parcelon-cli: reads the global options, picks the command and runs it on the
+// same workflows as the desktop program. Exit status 0 done, 1 failed or
+// refused, 2 wrong command line.
+class CliRunner
+{
+public:
+    enum ExitCode { Done = 0, Failed = 1, Usage = 2 };
+
+    CliRunner(QTextStream &out, QTextStream &err, const QString &programFolder);
+
+    // `arguments` without the program name.
+    int run(const QStringList &arguments);
+
+private:
+    int usage(const QString &message);
+    int runInit(const QStringList &arguments);
+
+    QTextStream &m_out;
+    QTextStream &m_err;
+    QString m_programFolder;
+    QString m_dataDir;
+};

@@ -1,0 +1,41 @@
+#include "consoleprompt.h"
+
+#include <QRegularExpression>
+
+QString cliErrorLine(const QString &message)
+{
+    static const QRegularExpression lineBreaks(QStringLiteral("[\\r\\n]+"));
+    QString text = message.trimmed();
+    text.replace(lineBreaks, QStringLiteral(" "));
+    return QStringLiteral("parcelon-cli: ") + text;
+}
+
+ConsolePrompt::ConsolePrompt(QTextStream &out, QTextStream &err) : m_out(out), m_err(err) {}
+
+void ConsolePrompt::message(const QString &text, Icon icon, const QString &)
+{
+    if (icon == Icon::Information) {
+        m_out << text << '\n';
+        m_out.flush();
+        return;
+    }
+    m_failed = true;
+    m_err << cliErrorLine(text) << '\n';
+    m_err.flush();
+}
+
+bool ConsolePrompt::ask(const QString &, Icon, const QString &)
+{
+    return true;
+}
+
+QString ConsolePrompt::openFileName(const QString &, const QString &, const QString &)
+{
+    return m_fileName;
+}
+
+QString ConsolePrompt::saveFileName(const QString &, const QString &, const QString &,
+                                    const QString &)
+{
+    return m_fileName;
+}

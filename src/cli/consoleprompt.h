@@ -1,0 +1,37 @@
+#pragma once
+
+#include "session/prompt.h"
+
+#include <QTextStream>
+
+// The command line's answer to the program's questions: the command itself is
+// the confirmation, so every question is answered yes; warnings and errors go
+// to standard error, information to standard output.
+class ConsolePrompt : public Prompt
+{
+public:
+    ConsolePrompt(QTextStream &out, QTextStream &err);
+
+    void message(const QString &text, Icon icon, const QString &caption) override;
+    bool ask(const QString &text, Icon icon, const QString &caption) override;
+    QString openFileName(const QString &title, const QString &filter,
+                         const QString &proposedName) override;
+    QString saveFileName(const QString &title, const QString &filter, const QString &proposedName,
+                         const QString &defaultSuffix) override;
+
+    // The file the next file dialog answers with (the command's FILE argument).
+    void setFileName(const QString &fileName) { m_fileName = fileName; }
+
+    // Whether an error or warning was reported since the last reset.
+    bool failed() const { return m_failed; }
+
+private:
+    QTextStream &m_out;
+    QTextStream &m_err;
+    QString m_fileName;
+    bool m_failed = false;
+};
+
+// One line of the form "parcelon-cli: message", the message's line breaks
+// folded into blanks.
+QString cliErrorLine(const QString &message);

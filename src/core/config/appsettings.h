@@ -1,0 +1,65 @@
+#pragma once
+
+#include "crypto/ciphersettings.h"
+
+#include <QString>
+
+// The Taobao page hosts, each a full origin "scheme://host[:port]".
+struct WebHosts
+{
+    QString loginHost;
+    QString memberHost;
+    QString homeHost;
+    QString tradeHost;
+    QString tmallTradeHost;
+    QString tradeArchiveHost;
+    QString buyerTradeHost1;
+    QString buyerTradeHost2;
+    QString logisticsHost;
+    QString oauthHost;
+    // The Tmall site's name as the Tmall page header writes it after "title=天猫".
+    QString tmallTitleDomain;
+
+    // The whole marker that tells a Tmall detail page.
+    QString tmallTitleMarker() const;
+};
+
+// The TOP open platform: where requests go and the two applications' keys and
+// secrets. An account whose app key is appkeyB signs with secretB, every
+// other account with secretA.
+struct TopSettings
+{
+    QString url;
+    QString appkeyA;
+    QString secretA;
+    QString appkeyB;
+    QString secretB;
+
+    QString secretFor(const QString &appkey) const;
+};
+
+struct ToolSettings
+{
+    QString calculator; // the command that starts a calculator
+};
+
+// Everything parcelon.ini holds. A missing file or key means the built-in
+// default.
+class AppSettings
+{
+public:
+    static AppSettings defaults();
+    // Reads the file; keys it lacks keep their defaults.
+    static AppSettings load(const QString &iniFile);
+
+    // Writes every key, the file readable by its owner only (it holds secrets).
+    bool save(const QString &iniFile, QString *errorMessage = nullptr) const;
+
+    // Empty when the settings can be used, else a message naming the bad key.
+    QString validationError() const;
+
+    WebHosts web;
+    TopSettings top;
+    CipherSettings cipher;
+    ToolSettings tools;
+};

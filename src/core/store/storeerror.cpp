@@ -1,0 +1,5 @@
+#include "storeerror.h"
+
+StoreError::StoreError(const QString &message, const QString &statement)
+    : std::runtime_error(message.toStdString()), m_message(message), m_statement(statement)
+{}

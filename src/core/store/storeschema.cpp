@@ -1,0 +1,138 @@
+#include "storeschema.h"
+
+#include "database.h"
+
+#include <QStringList>
+
+namespace {
+
+// The statements of the program join their lines with CR LF.
+QString lines(const QStringList &parts)
+{
+    return parts.join(QStringLiteral("\r\n"));
+}
+
+// Columns shared by both order tables. Date-times are texts
+// "yyyy-mm-dd hh:nn:ss" so that between and order by work on them.
+QString orderTable(const QString &name, const QString &extraColumns)
+{
+    return QStringLiteral("create table %1 (\r\n"
+                          " uniqid integer primary key autoincrement,\r\n"
+                          " doctype integer,\r\n"
+                          " nick nvarchar(100),\r\n"
+                          " trade_status integer,\r\n"
+                          " bizOrderId nvarchar(64),\r\n"
+                          " bizOrderId_fk nvarchar(64),\r\n"
+                          " dealtime text,\r\n"
+                          " real_price money,\r\n"
+                          " post_fee money,\r\n"
+                          " consign_time text,\r\n"
+                          " logistics_type nvarchar(100),\r\n"
+                          " logistics_company nvarchar(100),\r\n"
+                          " logistics_id nvarchar(100),\r\n"
+                          " addr nvarchar(500),\r\n"
+                          " seller_nick nvarchar(100),\r\n"
+                          " receiver_name nvarchar(100),\r\n"
+                          " receiver_mobile nvarchar(64),\r\n"
+                          " receiver_phone nvarchar(64)%2)")
+        .arg(name, extraColumns);
+}
+
+bool hasRows(Database &db, const QString &query)
+{
+    Statement statement = db.prepare(query);
+    return statement.next();
+}
+
+} // namespace
+
+namespace StoreSchema {
+
+bool isEmpty(Database &db)
+{
+    return db.scalar(QStringLiteral("select count(*) from sqlite_master where type='table'"))
+               .toLongLong() == 0;
+}
+
+void create(Database &db)
+{
+    db.begin();
+    try {
+        db.exec(orderTable(QStringLiteral("TB_Order_Source"), QString()));
+        db.exec(orderTable(QStringLiteral("TB_Order_Object"),
+                           QStringLiteral(",\r\n identcode nvarchar(256) not null default '',\r\n"
+                                          " tag_memo ntext not null default '',\r\n"
+                                          " tag_color nvarchar(12) not null default ''")));
+        db.exec(QStringLiteral("create table TB_Logistics (\r\n"
+                               " Company_ID nvarchar(64),\r\n"
+                               " company_name nvarchar(100),\r\n"
+                               " ButtonID nvarchar(64))"));
+        db.exec(QStringLiteral("create table _Account (\r\n"
+                               " uniqid integer primary key autoincrement,\r\n"
+                               " ntype integer,\r\n"
+                               " UserName nvarchar(100),\r\n"
+                               " Password nvarchar(254),\r\n"
+                               " session nvarchar(254) not null default '',\r\n"
+                               " refresh_token nvarchar(254) not null default '',\r\n"
+                               " appkey nvarchar(24) not null default '',\r\n"
+                               " remark nvarchar(254))"));
+        db.exec(QStringLiteral("create table _users (\r\n nType Int not null default 0)"));
+        db.exec(QStringLiteral("create table _parameter (\r\n"
+                               " NM integer primary key,\r\n"
+                               " ParaValue nvarchar(254))"));
+        db.exec(QStringLiteral("Insert Into _parameter(NM,ParaValue)\r\n"
+                               "select 0,'0' union all select 10,'' union all select 20,''"
+                               " union all select 30,'1' union all select 40,'7'"
+                               " union all select 50,'7' union all select 90,'1'"));
+        db.exec(QStringLiteral("Insert Into _users(nType)\r\nselect 0"));
+        ensureIndexes(db);
+        db.commit();
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+}
+
+void upgrade(Database &db)
+{
+    if (!hasRows(db, QStringLiteral("select * from _parameter where NM=90")))
+        db.exec(lines({QStringLiteral("Insert Into _parameter(NM,ParaValue)"),
+                       QStringLiteral("select 90,'1'")}));
+
+    if (!db.columnExists(QStringLiteral("_users"), QStringLiteral("nType")))
+        db.exec(lines({QStringLiteral("alter Table _users"),
+                       QStringLiteral("add nType Int not null default 0")}));
+
+    // The presence of session alone decides for all three authorization columns.
+    if (!db.columnExists(QStringLiteral("_Account"), QStringLiteral("session"))) {
+        db.exec(lines({QStringLiteral("alter Table _Account"),
+                       QStringLiteral("add session nvarchar(254) not null default ''")}));
+        db.exec(lines({QStringLiteral("alter Table _Account"),
+                       QStringLiteral("add refresh_token nvarchar(254) not null default ''")}));
+        db.exec(lines({QStringLiteral("alter Table _Account"),
+                       QStringLiteral("add appkey nvarchar(24) not null default ''")}));
+    }
+
+    const QString objectTable = QStringLiteral("TB_Order_Object");
+    if (!db.columnExists(objectTable, QStringLiteral("identcode")))
+        db.exec(lines({QStringLiteral("alter Table TB_Order_Object"),
+                       QStringLiteral("add column identcode nvarchar(256) not null default ''")}));
+    if (!db.columnExists(objectTable, QStringLiteral("tag_memo")))
+        db.exec(lines({QStringLiteral("alter Table TB_Order_Object"),
+                       QStringLiteral("add column tag_memo ntext not null default ''")}));
+    if (!db.columnExists(objectTable, QStringLiteral("tag_color")))
+        db.exec(lines({QStringLiteral("alter Table TB_Order_Object"),
+                       QStringLiteral("add column tag_color nvarchar(12) not null default ''")}));
+}
+
+void ensureIndexes(Database &db)
+{
+    static const char *const statements[] = {
+        "create index if not exists ix_source_owner on TB_Order_Source(nick, dealtime)",
+        "create index if not exists ix_object_owner on TB_Order_Object(seller_nick, dealtime)",
+    };
+    for (const char *statement : statements)
+        db.exec(QString::fromLatin1(statement));
+}
+
+} // namespace StoreSchema

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Conversions at the byte edges of the program: CSV files and the password
+// cipher work on GBK (code page 936) bytes; everything inside is QString.
+namespace Gbk {
+
+QByteArray encode(const QString &text);
+QString decode(const QByteArray &bytes);
+
+} // namespace Gbk

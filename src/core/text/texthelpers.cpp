@@ -1,0 +1,109 @@
+#include "texthelpers.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+
+QString QuotedSQL(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    return quoted;
+}
+
+QString TextBetween(const QString &source, const QString &start, const QString &end)
+{
+    qsizetype from = 0;
+    if (!start.isEmpty()) {
+        const qsizetype p = source.indexOf(start);
+        if (p < 0)
+            return QString();
+        from = p + start.size();
+    }
+    qsizetype to = source.size();
+    if (!end.isEmpty()) {
+        to = source.indexOf(end, from);
+        if (to < 0)
+            return QString();
+    }
+    return source.mid(from, to - from);
+}
+
+QStringList SplitText(const QString &text, const QString &separator, int limit)
+{
+    QStringList items;
+    if (separator.isEmpty()) {
+        items.append(text);
+        return items;
+    }
+    // Serving events for every piece would make splitting a large page slow;
+    // every 20 ms is often enough to keep the window responsive.
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    qsizetype from = 0;
+    int cut = 0;
+    for (;;) {
+        const qsizetype at = text.indexOf(separator, from);
+        if (at < 0)
+            break;
+        if (limit > 0 && cut >= limit)
+            break;
+        if (sinceEvents.elapsed() >= 20 && QCoreApplication::instance()) {
+            QCoreApplication::processEvents();
+            sinceEvents.restart();
+        }
+        items.append(text.mid(from, at - from));
+        ++cut;
+        from = at + separator.size();
+    }
+    items.append(text.mid(from));
+    return items;
+}
+
+bool IsDecimalText(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    int points = 0;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('.'))
+            ++points;
+        else if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return points <= 1 && !text.startsWith(QLatin1Char('.')) && !text.endsWith(QLatin1Char('.'));
+}
+
+QString DateTimeToText(const QDateTime &dateTime)
+{
+    return dateTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QDateTime ParseStoreDateTime(const QString &text, QString *errorMessage)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})"
+                       "(?:[ T]+(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2})(?:\\.(\\d{1,3}))?)?)?$"));
+    const QRegularExpressionMatch m = pattern.match(text.trimmed());
+    QDateTime result;
+    if (m.hasMatch()) {
+        const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+        const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(),
+                         m.captured(7).toInt());
+        if (date.isValid() && time.isValid())
+            result = QDateTime(date, time);
+    }
+    if (!result.isValid() && errorMessage)
+        *errorMessage = QStringLiteral("'%1' is not a valid date and time").arg(text);
+    return result;
+}
+
+QString SQLDateTimeText(const QString &text)
+{
+    if (text.isEmpty())
+        return QStringLiteral("null");
+    const QDateTime dateTime = ParseStoreDateTime(text);
+    if (dateTime.isValid())
+        return QLatin1Char('\'') + DateTimeToText(dateTime) + QLatin1Char('\'');
+    return QStringLiteral("invalid_datetime('") + QuotedSQL(text) + QStringLiteral("')");
+}

@@ -1,0 +1,31 @@
+#include "platform/appinfo.h"
+#include "platform/registerdll.h"
+#include "testfolder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(GetFileVersionText, BuildVersionAndMissingVersion)
+{
+    EXPECT_EQ(GetFileVersionText(), QStringLiteral("4.2.1.1"));
+    const std::pair<const char *, const char *> cases[] = {
+        {"10.1.0.3", "10.1.0.3"}, {"", "0"}, {"4.2", "0"}, {"4.2.x.1", "0"}, {"1.2.3.70000", "0"},
+    };
+    for (const auto &[build, expected] : cases)
+        EXPECT_EQ(fileVersionText(build), QString::fromLatin1(expected)) << build;
+    EXPECT_EQ(fileVersionText(nullptr), QStringLiteral("0"));
+}
+
+TEST(RegisterDll, FailuresAreIgnored)
+{
+    TestFolder folder;
+    folder.write(QStringLiteral("broken.dll"), "not a library");
+    RegisterDll(folder.file(QStringLiteral("missing.dll")));
+    RegisterDll(folder.file(QStringLiteral("broken.dll")));
+    // A real library without the entry point is loaded and freed again.
+    RegisterDll(QStringLiteral("libz.so.1"));
+    SUCCEED();
+}
+
+} // namespace

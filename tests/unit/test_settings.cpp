@@ -1,0 +1,68 @@
+#include "config/appsettings.h"
+#include "testfolder.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(AppSettings, MissingFileOrKeysMeanDefaults)
+{
+    TestFolder folder;
+    const AppSettings missing = AppSettings::load(folder.file(QStringLiteral("none.ini")));
+    EXPECT_EQ(missing.top.url, AppSettings::defaults().top.url);
+    EXPECT_EQ(missing.top.appkeyA, QStringLiteral("59463185"));
+    EXPECT_EQ(missing.top.appkeyB, QStringLiteral("73941602"));
+
+    folder.write(QStringLiteral("parcelon.ini"),
+                 "[web]\ntrade_host=http://127.0.0.1:8123\n"
+                 "[top]\nurl=http://127.0.0.1:9000/router/rest\nsecret_b=bbbb\n"
+                 "[tools]\ncalculator=gnome-calculator\n");
+    const AppSettings s = AppSettings::load(folder.file(QStringLiteral("parcelon.ini")));
+    EXPECT_EQ(s.web.tradeHost, QStringLiteral("http://127.0.0.1:8123"));
+    EXPECT_EQ(s.web.loginHost, AppSettings::defaults().web.loginHost);
+    EXPECT_EQ(s.top.url, QStringLiteral("http://127.0.0.1:9000/router/rest"));
+    EXPECT_EQ(s.tools.calculator, QStringLiteral("gnome-calculator"));
+    EXPECT_EQ(s.cipher.suffix, CipherSettings::defaults().suffix);
+    EXPECT_TRUE(s.validationError().isEmpty());
+}
+
+TEST(AppSettings, SecretIsChosenByAppKey)
+{
+    AppSettings s = AppSettings::defaults();
+    s.top.secretA = QStringLiteral("aaaa");
+    s.top.secretB = QStringLiteral("bbbb");
+    EXPECT_EQ(s.top.secretFor(QStringLiteral("73941602")), QStringLiteral("bbbb"));
+    EXPECT_EQ(s.top.secretFor(QStringLiteral("59463185")), QStringLiteral("aaaa"));
+    EXPECT_EQ(s.top.secretFor(QString()), QStringLiteral("aaaa"));
+}
+
+TEST(AppSettings, SavedFileIsOwnerOnlyAndReadsBack)
+{
+    TestFolder folder;
+    AppSettings s = AppSettings::defaults();
+    s.top.secretA = QStringLiteral("0123456789abcdef0123456789abcdef");
+    s.web.tmallTitleDomain = QStringLiteral("天猫Tmall.com,x");
+    const QString file = folder.file(QStringLiteral("parcelon.ini"));
+    ASSERT_TRUE(s.save(file));
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(QFileInfo(file).permissions() & others, QFileDevice::Permissions());
+    const AppSettings back = AppSettings::load(file);
+    EXPECT_EQ(back.top.secretA, s.top.secretA);
+    EXPECT_EQ(back.web.tmallTitleDomain, s.web.tmallTitleDomain);
+    EXPECT_EQ(back.cipher.alphabet, s.cipher.alphabet);
+}
+
+TEST(AppSettings, InvalidCipherSettingNamesItsKey)
+{
+    TestFolder folder;
+    folder.write(QStringLiteral("parcelon.ini"), "[cipher]\nprefix2=abc\n");
+    const AppSettings s = AppSettings::load(folder.file(QStringLiteral("parcelon.ini")));
+    EXPECT_TRUE(s.validationError().contains(QStringLiteral("prefix2")))
+        << s.validationError().toStdString();
+}
+
+} // namespace

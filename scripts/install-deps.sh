@@ -6,7 +6,7 @@ set -eu
 PACKAGES="build-essential cmake ninja-build pkg-config git
 qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-webengine-dev qt6-translations-l10n
 libgl-dev libsqlcipher-dev sqlcipher libgtest-dev googletest libcpp-httplib-dev
-fonts-noto-cjk xvfb xauth x11-apps imagemagick ca-certificates"
+fonts-noto-cjk xvfb xauth x11-apps xdotool imagemagick ca-certificates"
 
 missing=""
 for p in $PACKAGES; do

@@ -1,5 +1,9 @@
+#include "browserpanel.h"
+#include "desktopservices.h"
 #include "mainwindow.h"
 #include "messageboxprompt.h"
+#include "orderimages.h"
+#include "webview.h"
 #include "platform/appinfo.h"
 #include "session/workspace.h"
 
@@ -42,7 +46,11 @@ int main(int argc, char *argv[])
                          prompt))
         return 1;
 
-    MainWindow window(workspace, prompt);
+    QApplication::setWindowIcon(OrderImages::applicationIcon());
+    BrowserPanel::setViewFactory(&createSharedWebView);
+    DesktopShell shell;
+    SystemClipboard clipboard;
+    MainWindow window(workspace, prompt, shell, clipboard);
     prompt.setParent(&window);
     window.showMaximized();
     return app.exec();

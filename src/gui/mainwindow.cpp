@@ -1,24 +1,486 @@
 #include "mainwindow.h"
 
+#include "browserpanel.h"
+#include "colorscheme.h"
+#include "configdialog.h"
+#include "interfacedialog.h"
+#include "mainmenu.h"
+#include "orderimages.h"
+#include "orderlistcontroller.h"
+#include "ordersidepanel.h"
+#include "progresspanel.h"
+#include "accounts/accountchoices.h"
+#include "orders/listoperations.h"
+#include "orders/orderlistmodel.h"
 #include "platform/appinfo.h"
+#include "platform/registerdll.h"
+#include "session/debuglog.h"
+#include "session/prompt.h"
+#include "session/shell.h"
 #include "session/workspace.h"
+#include "store/parameters.h"
+#include "store/storeerror.h"
 
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QDir>
 #include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QShortcut>
+#include <QSplitter>
+#include <QStackedWidget>
 #include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// A QToolBar shows its widgets through actions; hiding goes through them.
+void setToolbarItemVisible(QWidget *item, bool visible)
+{
+    auto *bar = qobject_cast<QToolBar *>(item->parentWidget());
+    if (!bar) {
+        item->setVisible(visible);
+        return;
+    }
+    for (QAction *action : bar->actions()) {
+        if (bar->widgetForAction(action) == item)
+            action->setVisible(visible);
+    }
+}
+
+} // namespace
 
 QString mainWindowCaption(const QString &appVersion)
 {
     return AppInfo::title() + QStringLiteral(" V") + appVersion.left(3);
 }
 
-MainWindow::MainWindow(Workspace &workspace, Prompt &prompt, QWidget *parent)
-    : QMainWindow(parent), m_workspace(workspace), m_prompt(prompt),
-      m_appVersion(GetFileVersionText())
+MainWindow::MainWindow(Workspace &workspace, Prompt &prompt, Shell &shell, Clipboard &clipboard,
+                       QWidget *parent)
+    : QMainWindow(parent), m_workspace(workspace), m_prompt(prompt), m_shell(shell),
+      m_clipboard(clipboard), m_log(new DebugLog(this))
 {
     setObjectName(QStringLiteral("TfrmMain"));
+    // The embedded browsers run with every floating-point exception masked
+    // and round-to-nearest; the mode the program had is put back on close.
+    std::fegetenv(&m_savedFloatingPoint);
+    std::feholdexcept(&m_savedFloatingPoint);
+    std::fesetround(FE_TONEAREST);
+
+    m_appVersion = GetFileVersionText();
+    setWindowTitle(mainWindowCaption(m_appVersion));
+    setWindowIcon(OrderImages::applicationIcon());
     m_versionStatus = new QLabel(QStringLiteral("版本:") + m_appVersion, this);
     m_versionStatus->setObjectName(QStringLiteral("_VersionStatus"));
     statusBar()->addPermanentWidget(m_versionStatus);
-    setWindowTitle(mainWindowCaption(m_appVersion));
-    resize(1200, 800);
+
+    m_menu = new MainMenu(this);
+    buildCentralArea();
+    buildTray();
+    connectMenu();
+    SetColor(this);
+
+    m_config = new ConfigDialog(m_workspace.db(), m_prompt, this);
+    m_timerLogin = new QTimer(this);
+    m_timerLogin->setObjectName(QStringLiteral("TimerLogin"));
+    m_timerLogin->setInterval(500);
+    m_timerLogin->setSingleShot(true);
+    connect(m_timerLogin, &QTimer::timeout, this, &MainWindow::TimerLoginTimer);
+
+    auto *debugKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I), this);
+    debugKey->setContext(Qt::ApplicationShortcut);
+    connect(debugKey, &QShortcut::activated, this, &MainWindow::toggleDebugMode);
+    resize(1280, 860);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildCentralArea()
+{
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(2, 2, 2, 2);
+
+    m_sourcePanel = new OrderSidePanel(OrderSide::Source);
+    m_objectPanel = new OrderSidePanel(OrderSide::Object);
+
+    m_browserSource = new BrowserPanel(QStringLiteral("_PanelWebBrowserSource"),
+                                       QStringLiteral("download"), QStringLiteral("RzLabel12"));
+    m_browserLogin = new BrowserPanel(QStringLiteral("_PanelWebBrowserLogin"), QString(), QString());
+    m_browserGet = new BrowserPanel(QStringLiteral("_PanelWebBrowserGet"), QString(), QString());
+    m_browserSend = new BrowserPanel(QStringLiteral("_PanelWebBrowserSend"),
+                                     QStringLiteral("SEND"), QStringLiteral("RzLabel11"));
+    connect(m_browserSend, &BrowserPanel::tagClicked, this,
+            [this] { bringToFront(m_browserSource); });
+    connect(m_browserSource, &BrowserPanel::tagClicked, this,
+            [this] { bringToFront(m_browserSend); });
+
+    // The bought area holds the bought side and, behind it, the browsers.
+    m_sourceArea = new QStackedWidget;
+    for (QWidget *panel : {static_cast<QWidget *>(m_browserSource),
+                           static_cast<QWidget *>(m_browserLogin),
+                           static_cast<QWidget *>(m_browserGet),
+                           static_cast<QWidget *>(m_browserSend),
+                           static_cast<QWidget *>(m_sourcePanel)}) {
+        m_sourceArea->addWidget(panel);
+        m_panelOrder.append(panel);
+    }
+    applyPanelOrder();
+
+    auto *splitter = new QSplitter(Qt::Vertical);
+    splitter->setChildrenCollapsible(false);
+    splitter->addWidget(m_sourceArea);
+    splitter->addWidget(m_objectPanel);
+    splitter->setStretchFactor(0, 2);
+    splitter->setStretchFactor(1, 3);
+    layout->addWidget(splitter, 1);
+
+    m_debugPanel = new QWidget;
+    m_debugPanel->setObjectName(QStringLiteral("_PanelDebug"));
+    auto *debugLayout = new QVBoxLayout(m_debugPanel);
+    debugLayout->setContentsMargins(0, 0, 0, 0);
+    m_debug = new QPlainTextEdit;
+    m_debug->setObjectName(QStringLiteral("_Debug"));
+    m_debug->setReadOnly(true);
+    m_debug->setMaximumBlockCount(5000);
+    m_debug->setPlainText(QStringLiteral("_Debug"));
+    m_debug->setFixedHeight(160);
+    m_debug->setVisible(false);
+    debugLayout->addWidget(m_debug);
+    m_debugPanel->setVisible(false);
+    layout->addWidget(m_debugPanel);
+    connect(m_log, &DebugLog::appended, m_debug, &QPlainTextEdit::appendPlainText);
+    setCentralWidget(central);
+
+    m_progress = new ProgressPanel(m_state, central);
+    m_progress->setReferencePanels(m_sourceArea, m_objectPanel);
+
+    const WindowContext context{m_workspace, m_state,  m_prompt,   *m_progress,
+                                *m_log,      m_shell,  m_clipboard};
+    m_source = new OrderListController(m_sourcePanel, context, this);
+    m_object = new OrderListController(m_objectPanel, context, this);
+    connect(m_sourcePanel->hidePanelButton(), &QToolButton::clicked, this,
+            &MainWindow::toggleBoughtPanel);
+    connect(m_objectPanel->debugDetailBox(), &QCheckBox::toggled, m_log, &DebugLog::setShowsDetail);
+
+    // Web login, downloads and files come with their workflows.
+    for (QToolButton *button : {m_sourcePanel->loginButton(), m_objectPanel->loginButton(),
+                                m_sourcePanel->importButton(), m_sourcePanel->exportButton(),
+                                m_objectPanel->importButton(), m_objectPanel->exportButton()})
+        button->setEnabled(false);
+}
+
+void MainWindow::buildTray()
+{
+    m_tray = new QSystemTrayIcon(OrderImages::applicationIcon(), this);
+    m_tray->setObjectName(QStringLiteral("TrayIcon"));
+    m_tray->setToolTip(AppInfo::title() + QStringLiteral(" V") + m_appVersion);
+    m_trayMenu = new QMenu(this);
+    m_trayMenu->setObjectName(QStringLiteral("_PopupMenuTray"));
+    QAction *show = m_trayMenu->addAction(QStringLiteral("显示主界面"));
+    show->setObjectName(QStringLiteral("N87"));
+    QAction *quit = m_trayMenu->addAction(QStringLiteral("退出软件       "));
+    quit->setObjectName(QStringLiteral("N89"));
+    connect(show, &QAction::triggered, this, &MainWindow::restoreFromTray);
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+    connect(m_tray, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::DoubleClick)
+                    restoreFromTray();
+            });
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        m_tray->show();
+}
+
+void MainWindow::connectMenu()
+{
+    connect(m_menu->C1, &QAction::triggered, this, &MainWindow::openSettings);
+    connect(m_menu->D2, &QAction::triggered, this, &QWidget::close);
+    connect(m_menu->NShowHideBuy, &QAction::triggered, this, &MainWindow::toggleBoughtPanel);
+    connect(m_menu->N19, &QAction::triggered, this, &MainWindow::startCalculator);
+    connect(m_menu->MenuItem3, &QAction::triggered, this, &MainWindow::registerProvider);
+    connect(m_menu->N861, &QAction::triggered, this, &MainWindow::removeMobilePrefix);
+    connect(m_menu->NShowIE, &QAction::triggered, this, &MainWindow::toggleBrowserView);
+    const HelpSettings &help = m_workspace.settings().help;
+    connect(m_menu->help, &QAction::triggered, this, [this, help] { openHelpAddress(help.helpUrl); });
+    connect(m_menu->website, &QAction::triggered, this,
+            [this, help] { openHelpAddress(help.websiteUrl); });
+    connect(m_menu->feedback, &QAction::triggered, this,
+            [this, help] { openHelpAddress(help.feedbackUrl); });
+    connect(m_menu->update, &QAction::triggered, this,
+            [this, help] { openHelpAddress(help.updateUrl); });
+    connect(m_menu->about, &QAction::triggered, this, &MainWindow::showAbout);
+    // The account and logistics windows come with their own work.
+    for (QAction *action : {m_menu->A1, m_menu->N50, m_menu->NImportEMS})
+        action->setEnabled(false);
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        firstShow();
+    }
+}
+
+void MainWindow::firstShow()
+{
+    for (QWidget *panel : {static_cast<QWidget *>(m_browserSource),
+                           static_cast<QWidget *>(m_browserLogin),
+                           static_cast<QWidget *>(m_browserGet),
+                           static_cast<QWidget *>(m_browserSend)})
+        sendToBack(panel);
+
+    Database &db = m_workspace.db();
+    int boughtDays = 7, soldDays = 7, mode = 0;
+    bool ignoreErrors = true;
+    try {
+        // A missing or broken value falls back to the store's first values.
+        boughtDays = GetIntParameter(db, ParameterKey::BoughtDaysBack, 7);
+        soldDays = GetIntParameter(db, ParameterKey::SoldDaysBack, 7);
+        mode = GetIntParameter(db, ParameterKey::AssociationMode, 0);
+        ignoreErrors = GetParameter(db, ParameterKey::IgnoreShippingErrors) != QLatin1String("0");
+    } catch (const StoreError &error) {
+        m_prompt.message(error.message(), Prompt::Icon::Error, AppInfo::title());
+    }
+    const QDate today = QDate::currentDate();
+    m_sourcePanel->dateFrom()->setDate(today.addDays(-boughtDays));
+    m_sourcePanel->dateTo()->setDate(today);
+    m_objectPanel->dateFrom()->setDate(today.addDays(-soldDays));
+    m_objectPanel->dateTo()->setDate(today);
+    m_object->setAssociationMode(mode);
+    m_objectPanel->ignoreErrorBox()->setChecked(ignoreErrors);
+    m_timerLogin->start();
+}
+
+void MainWindow::TimerLoginTimer()
+{
+    m_timerLogin->stop();
+    m_tray->setContextMenu(nullptr);
+
+    InterfaceDialog dialog(m_workspace.db(), m_prompt, this);
+    if (dialog.exec() != QDialog::Accepted) {
+        emit startupCancelled();
+        close();
+        QCoreApplication::quit();
+        return;
+    }
+    m_state.interfaceType = InterfaceType(dialog.interfaceType());
+
+    GetUserList();
+    try {
+        if (GetIntParameter(m_workspace.db(), ParameterKey::BoughtSideShown, 1) == 0) {
+            m_boughtShown = false;
+            m_sourcePanel->toolbar()->setVisible(false);
+            applyPanelOrder();
+        }
+    } catch (const StoreError &error) {
+        m_prompt.message(error.message(), Prompt::Icon::Error, AppInfo::title());
+    }
+    if (m_state.interfaceType == InterfaceType::TopApi)
+        adaptToApiMode();
+    if (m_boughtShown)
+        m_source->RefreshData();
+    m_object->RefreshData();
+    m_tray->setContextMenu(m_trayMenu);
+}
+
+void MainWindow::adaptToApiMode()
+{
+    setToolbarItemVisible(m_objectPanel->loginButton(), false);
+    setToolbarItemVisible(m_objectPanel->downloadButton(), false);
+    m_objectPanel->sendButton()->setEnabled(true);
+    m_objectPanel->tabs()->setTabText(0, QStringLiteral("淘宝API发货模式:已卖出的宝贝"));
+    setToolbarItemVisible(m_objectPanel->downTradesButton(), true);
+}
+
+void MainWindow::GetUserList()
+{
+    try {
+        const AccountChoices choices = ::GetUserList(m_workspace.db());
+        m_source->setAccounts(choices.buyerNames, choices.buyerIndex);
+        m_object->setAccounts(choices.sellerNames, choices.sellerIndex);
+    } catch (const StoreError &error) {
+        m_prompt.message(error.message(), Prompt::Icon::Error, AppInfo::title());
+    }
+    GetLoginUserID_M();
+}
+
+void MainWindow::GetLoginUserID_M()
+{
+    LoginState &login = m_state.TLOGIN;
+    login.SourceName = m_source->chosenAccount();
+    login.SourceShop = shopNameOf(login.SourceName);
+    login.ObjectName = m_object->chosenAccount();
+    login.ObjectShop = shopNameOf(login.ObjectName);
+}
+
+QWidget *MainWindow::frontBrowser() const
+{
+    QWidget *front = m_panelOrder.isEmpty() ? nullptr : m_panelOrder.constLast();
+    return front == m_sourcePanel ? nullptr : front;
+}
+
+void MainWindow::bringToFront(QWidget *panel)
+{
+    m_panelOrder.removeOne(panel);
+    m_panelOrder.append(panel);
+    applyPanelOrder();
+}
+
+void MainWindow::sendToBack(QWidget *panel)
+{
+    m_panelOrder.removeOne(panel);
+    m_panelOrder.prepend(panel);
+    applyPanelOrder();
+}
+
+void MainWindow::applyPanelOrder()
+{
+    QWidget *front = m_panelOrder.constLast();
+    m_sourceArea->setCurrentWidget(front);
+    // The bought side may be hidden; then the area shows only browsers.
+    m_sourcePanel->setVisible(m_boughtShown && front == m_sourcePanel);
+    m_sourceArea->setVisible(m_boughtShown || front != m_sourcePanel);
+}
+
+void MainWindow::showBrowsers()
+{
+    m_sourcePanel->toolbar()->setVisible(false);
+    m_sourcePanel->filterBar()->setVisible(false);
+    bringToFront(m_browserSource);
+    bringToFront(m_browserSend);
+}
+
+void MainWindow::hideBrowsers()
+{
+    sendToBack(m_browserSend);
+    sendToBack(m_browserSource);
+    m_sourcePanel->filterBar()->setVisible(true);
+    m_sourcePanel->toolbar()->setVisible(true);
+}
+
+void MainWindow::toggleBrowserView()
+{
+    // The action's check mark has already flipped.
+    if (m_menu->NShowIE->isChecked())
+        showBrowsers();
+    else
+        hideBrowsers();
+}
+
+void MainWindow::toggleDebugMode()
+{
+    const bool visible = m_debug->isHidden();
+    m_debug->setVisible(visible);
+    m_debugPanel->setVisible(visible);
+    m_log->setVisible(visible);
+    m_objectPanel->debugDetailBox()->setVisible(visible);
+    m_menu->NImportEMS->setVisible(visible);
+    if (visible)
+        showBrowsers();
+    else
+        hideBrowsers();
+}
+
+void MainWindow::toggleBoughtPanel()
+{
+    m_boughtShown = !m_boughtShown;
+    m_sourcePanel->toolbar()->setVisible(m_boughtShown);
+    applyPanelOrder();
+    try {
+        SetParameter(m_workspace.db(), ParameterKey::BoughtSideShown,
+                     m_boughtShown ? QStringLiteral("1") : QStringLiteral("0"));
+    } catch (const StoreError &error) {
+        m_prompt.message(error.message(), Prompt::Icon::Error, AppInfo::title());
+    }
+}
+
+void MainWindow::openSettings()
+{
+    if (!m_progress->isVisible())
+        m_config->exec();
+}
+
+void MainWindow::startCalculator()
+{
+    const QString command = m_workspace.settings().tools.calculator;
+    if (!m_shell.startProgram(command))
+        m_prompt.message(QStringLiteral("无法启动计算器: %1").arg(command), Prompt::Icon::Warning);
+}
+
+void MainWindow::registerProvider()
+{
+    RegisterDll(QDir(QCoreApplication::applicationDirPath())
+                    .filePath(QStringLiteral("sqlceoledb30.dll")));
+    m_prompt.message(QStringLiteral("成功安装 SQL CE 驱动,请重新运行") + AppInfo::title() +
+                         QStringLiteral("."),
+                     Prompt::Icon::Information);
+}
+
+void MainWindow::removeMobilePrefix()
+{
+    if (!m_prompt.ask(QStringLiteral("是否去除所有手机号86-前缀?")))
+        return;
+    try {
+        ListOperations::removeMobilePrefix86(m_workspace.db());
+    } catch (const StoreError &error) {
+        m_log->append(QStringLiteral("ERR:") + error.statement());
+        m_prompt.message(error.message(), Prompt::Icon::Error, AppInfo::title());
+        return;
+    }
+    m_prompt.message(QStringLiteral("完成去除，请确认"), Prompt::Icon::Information);
+    m_source->RefreshData();
+    m_object->RefreshData();
+}
+
+void MainWindow::openHelpAddress(const QString &address)
+{
+    if (address.trimmed().isEmpty()) {
+        m_prompt.message(QStringLiteral("尚未设置此链接的地址 (parcelon.ini 的 [help] 部分)."),
+                         Prompt::Icon::Information);
+        return;
+    }
+    m_shell.openUrl(QUrl::fromUserInput(address));
+}
+
+void MainWindow::showAbout()
+{
+    m_prompt.message(AppInfo::title() + QStringLiteral(" V") + m_appVersion +
+                         QStringLiteral("\n\n淘宝代发货订单管理: 下载、关联、批量发货。\n数据文件夹: ") +
+                         QDir::toNativeSeparators(m_workspace.folder().path()),
+                     Prompt::Icon::Information, QStringLiteral("关于 ") + AppInfo::title());
+}
+
+void MainWindow::restoreFromTray()
+{
+    show();
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    raise();
+    activateWindow();
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && m_tray->isVisible())
+        QTimer::singleShot(0, this, &QWidget::hide);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    std::fesetenv(&m_savedFloatingPoint);
+    m_tray->hide();
+    event->accept();
 }

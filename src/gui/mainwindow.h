@@ -1,26 +1,118 @@
 #pragma once
 
+#include "session/sessionstate.h"
+
 #include <QMainWindow>
 
-class QLabel;
-class Workspace;
-class Prompt;
+#include <cfenv>
 
-// The main window TfrmMain: the switchboard between the order lists, the
-// workflows and the tools.
+class BrowserPanel;
+class Clipboard;
+class ConfigDialog;
+class DebugLog;
+class MainMenu;
+class OrderListController;
+class OrderSidePanel;
+class ProgressPanel;
+class Prompt;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QStackedWidget;
+class QSystemTrayIcon;
+class QTimer;
+class Shell;
+class Workspace;
+
+// The main window TfrmMain: the switchboard between the two order sides, the
+// menus, the tray icon, the debug log and the start-up choice of interface.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    MainWindow(Workspace &workspace, Prompt &prompt, QWidget *parent = nullptr);
+    MainWindow(Workspace &workspace, Prompt &prompt, Shell &shell, Clipboard &clipboard,
+               QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     QString appVersion() const { return m_appVersion; }
+    SessionState &state() { return m_state; }
+    DebugLog &debugLog() { return *m_log; }
+    ProgressPanel *progressPanel() const { return m_progress; }
+    OrderListController *source() const { return m_source; }
+    OrderListController *object() const { return m_object; }
+    MainMenu *mainMenu() const { return m_menu; }
+    QSystemTrayIcon *trayIcon() const { return m_tray; }
+    QMenu *trayMenu() const { return m_trayMenu; }
+    // The panel of the embedded browsers shown in front in the bought area,
+    // or nullptr while the bought list is in front.
+    QWidget *frontBrowser() const;
+
+signals:
+    // The user ended the program at the interface choice.
+    void startupCancelled();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
+    void buildCentralArea();
+    void buildTray();
+    void connectMenu();
+    void firstShow();
+    void TimerLoginTimer();
+    void GetUserList();
+    void GetLoginUserID_M();
+    void adaptToApiMode();
+
+    void toggleDebugMode();
+    void toggleBrowserView();
+    void showBrowsers();
+    void hideBrowsers();
+    void toggleBoughtPanel();
+    void bringToFront(QWidget *panel);
+    void sendToBack(QWidget *panel);
+    void applyPanelOrder();
+
+    void openSettings();
+    void startCalculator();
+    void registerProvider();
+    void removeMobilePrefix();
+    void openHelpAddress(const QString &address);
+    void showAbout();
+    void restoreFromTray();
+
     Workspace &m_workspace;
     Prompt &m_prompt;
+    Shell &m_shell;
+    Clipboard &m_clipboard;
+    SessionState m_state;
+    DebugLog *m_log = nullptr;
     QString m_appVersion;
+    std::fenv_t m_savedFloatingPoint{};
+
+    MainMenu *m_menu = nullptr;
+    ProgressPanel *m_progress = nullptr;
+    OrderSidePanel *m_sourcePanel = nullptr;
+    OrderSidePanel *m_objectPanel = nullptr;
+    OrderListController *m_source = nullptr;
+    OrderListController *m_object = nullptr;
+    QStackedWidget *m_sourceArea = nullptr;
+    BrowserPanel *m_browserSource = nullptr;
+    BrowserPanel *m_browserLogin = nullptr;
+    BrowserPanel *m_browserGet = nullptr;
+    BrowserPanel *m_browserSend = nullptr;
+    QList<QWidget *> m_panelOrder; // back to front
+    bool m_boughtShown = true;
+    QWidget *m_debugPanel = nullptr;
+    QPlainTextEdit *m_debug = nullptr;
     QLabel *m_versionStatus = nullptr;
+    QSystemTrayIcon *m_tray = nullptr;
+    QMenu *m_trayMenu = nullptr;
+    QTimer *m_timerLogin = nullptr;
+    ConfigDialog *m_config = nullptr;
+    bool m_shownOnce = false;
 };
 
 // The window caption: the title, " V" and the first three characters of the

@@ -86,6 +86,10 @@ QList<Entry> entries(AppSettings &s)
         {"cipher/prefix4", &s.cipher.prefix4},
         {"cipher/suffix", &s.cipher.suffix},
         {"tools/calculator", &s.tools.calculator},
+        {"help/help_url", &s.help.helpUrl},
+        {"help/website_url", &s.help.websiteUrl},
+        {"help/feedback_url", &s.help.feedbackUrl},
+        {"help/update_url", &s.help.updateUrl},
     };
 }
 

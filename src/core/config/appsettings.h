@@ -43,6 +43,16 @@ struct ToolSettings
     QString calculator; // the command that starts a calculator
 };
 
+// Where the help menu's entries lead; an empty address leaves the entry
+// without a target.
+struct HelpSettings
+{
+    QString helpUrl;
+    QString websiteUrl;
+    QString feedbackUrl;
+    QString updateUrl;
+};
+
 // Everything parcelon.ini holds. A missing file or key means the built-in
 // default.
 class AppSettings
@@ -62,4 +72,5 @@ public:
     TopSettings top;
     CipherSettings cipher;
     ToolSettings tools;
+    HelpSettings help;
 };

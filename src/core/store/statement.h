@@ -47,6 +47,9 @@ public:
     // The statement text with the bound values written in, for the debug log.
     QString expandedSql() const;
 
+    // For readers that take many columns of many rows at full speed.
+    sqlite3_stmt *handle() const { return m_stmt; }
+
 private:
     void check(int rc) const;
     int requireColumn(const QString &name) const;

@@ -1,0 +1,6 @@
+#pragma once
+
+class QWidget;
+
+// A browser view on the shared profile, showing a blank page.
+QWidget *createSharedWebView(QWidget *parent);

@@ -1,0 +1,5 @@
+#include "progress.h"
+
+Progress::~Progress() = default;
+
+void Progress::setCount(int, int) {}

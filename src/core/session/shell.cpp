@@ -1,0 +1,4 @@
+#include "shell.h"
+
+Shell::~Shell() = default;
+Clipboard::~Clipboard() = default;

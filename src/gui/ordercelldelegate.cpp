@@ -1,0 +1,38 @@
+#include "ordercelldelegate.h"
+
+#include "orderimages.h"
+#include "orders/orderlistmodel.h"
+#include "orders/rowrules.h"
+
+namespace {
+
+QColor toneColour(int tone)
+{
+    switch (RowRules::Tone(tone)) {
+    case RowRules::Tone::Red:
+        return QColor(Qt::red);
+    case RowRules::Tone::Navy:
+        return QColor(0, 0, 128);
+    case RowRules::Tone::Black:
+        break;
+    }
+    return QColor(Qt::black);
+}
+
+} // namespace
+
+void OrderCellDelegate::initStyleOption(QStyleOptionViewItem *option,
+                                        const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    const QColor text = toneColour(index.data(OrderListModel::ToneRole).toInt());
+    option->palette.setColor(QPalette::Text, text);
+    option->palette.setColor(QPalette::HighlightedText, text);
+    const RowRules::Rgb fill = RowRules::SetFillColor(index.data(OrderListModel::FillRole).toInt());
+    option->backgroundBrush = QColor(fill.red, fill.green, fill.blue);
+    if (index.column() == 0) {
+        option->icon = OrderImages::image(index.data(OrderListModel::ImageRole).toInt());
+        option->features |= QStyleOptionViewItem::HasDecoration;
+        option->decorationSize = QSize(16, 16);
+    }
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QIcon>
+#include <QString>
+#include <QStringList>
+
+// The program's own small pictures, drawn in code and kept after the first
+// drawing. Call only from the GUI thread once the application object exists.
+class OrderImages
+{
+public:
+    // Indexes into the picture list shared by the order lists and dialogs.
+    enum Index {
+        OrderImage = 0,
+        AccountImage = 21,
+        RedFlagImage = 41,
+        YellowFlagImage = 42,
+        GreenFlagImage = 43,
+        BlueFlagImage = 44,
+        PinkFlagImage = 45,
+    };
+
+    // The 16 px picture at `index` (with a 32 px copy for high-DPI screens),
+    // or a null icon when nothing is drawn for that index.
+    static QIcon image(int index);
+
+    // The picture index of a memo flag colour name such as "红色"; blanks
+    // around the name are ignored; an unknown or empty name gives 0.
+    static int flagImageIndex(const QString &tagColor);
+
+    // The memo flag colour names in picture order, red first.
+    static QStringList flagColourNames();
+
+    // The program's window and tray icon, at 16, 32, 48, 64 and 128 px.
+    static QIcon applicationIcon();
+
+private:
+    OrderImages() = delete;
+};

@@ -1,0 +1,228 @@
+#include "orderlistcontroller.h"
+
+#include "orderlistview.h"
+#include "ordersidepanel.h"
+#include "orders/listoperations.h"
+#include "orders/orderlistmodel.h"
+#include "orders/orderlistrefresh.h"
+#include "platform/appinfo.h"
+#include "session/debuglog.h"
+#include "session/progress.h"
+#include "session/prompt.h"
+#include "session/sessionstate.h"
+#include "session/shell.h"
+#include "session/workspace.h"
+#include "store/parameters.h"
+#include "store/storeerror.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
+
+OrderListController::OrderListController(OrderSidePanel *panel, WindowContext context,
+                                         QObject *parent)
+    : QObject(parent), m_panel(panel), m_context(context),
+      m_model(new OrderListModel(panel->side(), this))
+{
+    m_panel->list()->setOrderModel(m_model);
+    connect(m_panel->refreshButton(), &QToolButton::clicked, this,
+            &OrderListController::refreshClicked);
+    connect(m_panel->searchButton(), &QToolButton::clicked, this, &OrderListController::RefreshData);
+    connect(m_panel->keyword(), &QLineEdit::returnPressed, this, &OrderListController::RefreshData);
+    connect(m_panel->accountPicker(), &QComboBox::activated, this,
+            &OrderListController::accountPicked);
+    if (m_panel->isSold()) {
+        connect(m_panel->joinBox(), &QCheckBox::clicked, this, &OrderListController::RefreshData);
+        connect(m_panel->associationPicker(), &QComboBox::activated, this,
+                &OrderListController::associationPicked);
+    }
+    connect(m_panel->list(), &QWidget::customContextMenuRequested, this,
+            &OrderListController::showContextMenu);
+    connect(m_panel->list()->header(), &QHeaderView::sectionClicked, this,
+            &OrderListController::sortByColumn);
+    connectCommands();
+}
+
+OrderSide OrderListController::side() const
+{
+    return m_panel->side();
+}
+
+void OrderListController::connectCommands()
+{
+    using C = OrderSidePanel;
+    OrderListView *list = m_panel->list();
+    auto on = [this](C::Command command, auto handler) {
+        for (QAction *action : m_panel->actions(command))
+            connect(action, &QAction::triggered, this, handler);
+    };
+    on(C::SelectAll, [this] { selectAll(); });
+    on(C::CheckAll, [this] { m_model->setAllChecked(true); });
+    on(C::UncheckAll, [this] { m_model->setAllChecked(false); });
+    on(C::CheckSelected, [this, list] { m_model->setCheckedRows(list->selectedRowNumbers(), true); });
+    on(C::UncheckSelected,
+       [this, list] { m_model->setCheckedRows(list->selectedRowNumbers(), false); });
+    on(C::DeleteSelected, [this] { deleteSelected(); });
+    on(C::DeleteAll, [this] { deleteAll(); });
+    on(C::OpenOwnOrder, [this] { openOrderPage(SubItem::OwnOrder); });
+    on(C::OpenOtherOrder, [this] { openOrderPage(SubItem::OtherOrder); });
+    for (QAction *action : m_panel->copyActions()) {
+        const int tag = action->data().toInt();
+        connect(action, &QAction::triggered, this, [this, tag] { copyColumn(tag); });
+    }
+}
+
+void OrderListController::RefreshData()
+{
+    const LoginState &login = m_context.state.TLOGIN;
+    const QString shop = side() == OrderSide::Source ? login.SourceShop : login.ObjectShop;
+    OrderListRefresh refresh(m_context.workspace.db(), m_context.state, m_context.progress,
+                             m_context.log, m_context.prompt);
+    const OrderListRefresh::Result result = refresh.RefreshData(m_panel->filter(shop), *m_model);
+    if (result.ran)
+        updateTotal();
+}
+
+void OrderListController::updateTotal()
+{
+    m_panel->totalLabel()->setText(OrderListRefresh::totalCaption(m_model->size()));
+}
+
+void OrderListController::refreshClicked()
+{
+    if (!m_context.progress.isVisible())
+        RefreshData();
+}
+
+void OrderListController::setAccounts(const QStringList &names, int selected)
+{
+    QComboBox *picker = m_panel->accountPicker();
+    const QSignalBlocker blocker(picker);
+    picker->clear();
+    picker->addItems(names);
+    picker->setCurrentIndex(selected);
+}
+
+QString OrderListController::chosenAccount() const
+{
+    const QComboBox *picker = m_panel->accountPicker();
+    return picker->count() > 0 && picker->currentIndex() >= 0 ? picker->currentText().trimmed()
+                                                             : QString();
+}
+
+void OrderListController::setAssociationMode(int mode)
+{
+    QComboBox *picker = m_panel->associationPicker();
+    const QSignalBlocker blocker(picker);
+    picker->setCurrentIndex(mode >= 0 && mode < picker->count() ? mode : 0);
+    m_panel->joinBox()->setVisible(picker->currentIndex() != 0);
+}
+
+void OrderListController::accountPicked()
+{
+    LoginState &login = m_context.state.TLOGIN;
+    const QString name = chosenAccount();
+    const bool bought = side() == OrderSide::Source;
+    (bought ? login.SourceName : login.ObjectName) = name;
+    (bought ? login.SourceShop : login.ObjectShop) = shopNameOf(name);
+    try {
+        SetParameter(m_context.workspace.db(),
+                     bought ? ParameterKey::LastBuyerAccount : ParameterKey::LastSellerAccount,
+                     name);
+    } catch (const StoreError &error) {
+        showStoreError(error);
+    }
+    emit accountChanged();
+    RefreshData();
+}
+
+void OrderListController::associationPicked()
+{
+    const int mode = m_panel->associationPicker()->currentIndex();
+    m_panel->joinBox()->setVisible(mode != 0);
+    RefreshData();
+    try {
+        SetParameter(m_context.workspace.db(), ParameterKey::AssociationMode, QString::number(mode));
+    } catch (const StoreError &error) {
+        showStoreError(error);
+    }
+}
+
+void OrderListController::showContextMenu(const QPoint &position)
+{
+    m_panel->contextMenu()->popup(m_panel->list()->viewport()->mapToGlobal(position));
+}
+
+void OrderListController::selectAll()
+{
+    m_panel->list()->selectAll();
+    m_panel->list()->setFocus();
+}
+
+void OrderListController::deleteSelected()
+{
+    const QList<int> selected = m_panel->list()->selectedRowNumbers();
+    try {
+        const bool deleted = ListOperations::Exec_DeleteItem(
+            m_context.workspace.db(), m_context.prompt, ListOperations::tableOf(side()),
+            QStringLiteral("订单号"), SubItem::Uniqid, SubItem::OwnOrder, *m_model, selected);
+        if (selected.isEmpty())
+            m_panel->list()->setFocus();
+        if (deleted)
+            RefreshData();
+    } catch (const StoreError &error) {
+        showStoreError(error);
+    }
+}
+
+void OrderListController::deleteAll()
+{
+    const LoginState &login = m_context.state.TLOGIN;
+    const QString account = side() == OrderSide::Source ? login.SourceName : login.ObjectName;
+    try {
+        if (ListOperations::deleteAll(m_context.workspace.db(), m_context.prompt, side(), account)) {
+            m_model->clear();
+            updateTotal();
+        }
+    } catch (const StoreError &error) {
+        showStoreError(error);
+    }
+}
+
+void OrderListController::copyColumn(int subItem)
+{
+    const QString text =
+        ListOperations::copyText(*m_model, m_panel->list()->selectedRowNumbers(), subItem);
+    if (!text.isEmpty())
+        m_context.clipboard.setText(text);
+}
+
+void OrderListController::openOrderPage(int subItem)
+{
+    const QList<int> selected = m_panel->list()->selectedRowNumbers();
+    if (selected.isEmpty())
+        return;
+    const QUrl url = ListOperations::orderDetailUrl(
+        m_context.workspace.settings().web.tradeHost,
+        m_model->row(selected.first()).subItem(subItem).toString());
+    if (url.isValid())
+        m_context.shell.openUrl(url);
+}
+
+void OrderListController::sortByColumn(int column)
+{
+    // One direction flag serves both lists and flips after every sort.
+    m_model->sortByColumn(column, m_context.state.ListSortAscending);
+    m_context.state.ListSortAscending = !m_context.state.ListSortAscending;
+}
+
+void OrderListController::showStoreError(const StoreError &error)
+{
+    m_context.log.append(QStringLiteral("ERR:") + error.statement());
+    m_context.prompt.message(error.message(), Prompt::Icon::Error, AppInfo::title());
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "orders/listlayout.h"
+#include "windowcontext.h"
+
+#include <QObject>
+#include <QStringList>
+
+class OrderListModel;
+class OrderSidePanel;
+class StoreError;
+
+// The work behind one order side: its list model, the refresh with the side's
+// filters, the account picker and the list commands (select, check, delete,
+// copy, open the order page, sort).
+class OrderListController : public QObject
+{
+    Q_OBJECT
+public:
+    OrderListController(OrderSidePanel *panel, WindowContext context, QObject *parent = nullptr);
+
+    OrderSidePanel *panel() const { return m_panel; }
+    OrderListModel *model() const { return m_model; }
+    OrderSide side() const;
+
+    // RefreshData of this side.
+    void RefreshData();
+
+    // Fills the account picker without running its change handler.
+    void setAccounts(const QStringList &names, int selected);
+    // The picker's current account name, trimmed ("" when none).
+    QString chosenAccount() const;
+
+    // The association mode without running its change handler (start-up).
+    void setAssociationMode(int mode);
+
+    // The total bar's caption for the rows now in the list.
+    void updateTotal();
+
+signals:
+    // The chosen account of this side changed (TLOGIN holds it now).
+    void accountChanged();
+
+private:
+    void accountPicked();
+    void associationPicked();
+    void refreshClicked();
+    void showContextMenu(const QPoint &position);
+    void selectAll();
+    void deleteSelected();
+    void deleteAll();
+    void copyColumn(int subItem);
+    void openOrderPage(int subItem);
+    void sortByColumn(int column);
+    void showStoreError(const StoreError &error);
+    void connectCommands();
+
+    OrderSidePanel *m_panel;
+    WindowContext m_context;
+    OrderListModel *m_model;
+};

@@ -1,0 +1,428 @@
+// Drives the main window through its real controls: the start-up choice,
+// the two lists with their filters and association, the list commands and
+// the view toggles. Message boxes are answered through the prompt seam.
+
+#include "mainmenu.h"
+#include "mainwindow.h"
+#include "orderlistcontroller.h"
+#include "orders/orderlistmodel.h"
+#include "progresspanel.h"
+#include "recordingprompt.h"
+#include "recordingshell.h"
+#include "session/debuglog.h"
+#include "session/workspace.h"
+#include "store/parameters.h"
+#include "testfolder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QSignalSpy>
+#include <QSystemTrayIcon>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <memory>
+
+namespace {
+
+QString today(int daysBack = 0)
+{
+    return QDate::currentDate().addDays(-daysBack).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+// One window on a store of its own, with recorders for the desktop.
+struct Harness
+{
+    TestFolder folder;
+    Workspace workspace;
+    RecordingPrompt prompt;
+    RecordingShell shell;
+    RecordingClipboard clipboard;
+    std::unique_ptr<MainWindow> window;
+
+    Harness()
+    {
+        RecordingPrompt startPrompt;
+        if (!workspace.start(folder.path(), QString(), startPrompt))
+            qFatal("store did not open");
+        Database &db = workspace.db();
+        db.exec(QStringLiteral("insert into _Account(ntype, UserName, Password) values"
+                               "(0, ' buyer1 ', 'x'), (1, 'shop:seller', 'y'), (5, 'other', 'z')"));
+        // Bought orders of buyer1, two of them serving sold orders.
+        const QString bought = QStringLiteral(
+            "insert into TB_Order_Source(doctype, nick, trade_status, bizOrderId, bizOrderId_fk,"
+            " dealtime, real_price, post_fee, logistics_type, logistics_company, logistics_id,"
+            " addr, receiver_name, receiver_mobile, receiver_phone) values");
+        db.exec(bought + QStringLiteral(
+                             "(2,'buyer1',1,'B1','S1','%1 10:00:00',20.5,5,'快递','中通快递','ZT001',"
+                             "'杭州市文三路1号','张三','13800000001',''),"
+                             "(2,'buyer1',1,'B2','S2','%1 11:00:00',9.6,0,'虚拟物品','','',"
+                             "'杭州市文三路2号','李四','13800000002','')")
+                             .arg(today(1)));
+        const QString sold = QStringLiteral(
+            "insert into TB_Order_Object(doctype, seller_nick, trade_status, bizOrderId,"
+            " bizOrderId_fk, dealtime, real_price, post_fee, addr, receiver_name, receiver_mobile,"
+            " receiver_phone, tag_color, tag_memo) values");
+        db.exec(sold + QStringLiteral(
+                           "(2,'shop',2,'S1','','%1 09:00:00',30,5,'杭州市文三路1号','张三',"
+                           "'13800000001','','红色','先发'),"
+                           "(2,'shop',2,'S2','','%1 08:00:00',10.4,0,'杭州市文三路2号','李四',"
+                           "'13800000002','',' ',''),"
+                           "(2,'shop',2,'S3','','%1 07:00:00',12,0,'上海市','王五','13900000003',"
+                           "'','','')")
+                           .arg(today(0)));
+    }
+
+    void open()
+    {
+        window = std::make_unique<MainWindow>(workspace, prompt, shell, clipboard);
+        window->show();
+    }
+
+    // Answers the interface dialog of the start-up with `choice`, or with
+    // the exit button when choice < 0; returns once the start-up is done.
+    void start(int choice)
+    {
+        bool answered = false;
+        auto *poll = new QTimer(window.get());
+        QObject::connect(poll, &QTimer::timeout, window.get(), [&answered, choice, poll] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || modal->objectName() != QLatin1String("TfrmInterface"))
+                return;
+            poll->stop();
+            answered = true;
+            if (choice < 0) {
+                QTest::mouseClick(modal->findChild<QPushButton *>(QStringLiteral("_Exit")),
+                                  Qt::LeftButton);
+                return;
+            }
+            modal->findChild<QComboBox *>(QStringLiteral("_ntype"))->setCurrentIndex(choice);
+            QTest::mouseClick(modal->findChild<QPushButton *>(QStringLiteral("_Confirm")),
+                              Qt::LeftButton);
+        });
+        poll->start(20);
+        QVERIFY(QTest::qWaitFor([&answered] { return answered; }, 5000));
+        QTest::qWait(50);
+    }
+
+    template <typename T> T *find(const char *name) const
+    {
+        T *child = window->findChild<T *>(QString::fromLatin1(name));
+        if (!child)
+            qFatal("no child named %s", name);
+        return child;
+    }
+
+    OrderListModel *sold() const { return window->object()->model(); }
+    OrderListModel *bought() const { return window->source()->model(); }
+    QString soldCell(int row, int column) const { return sold()->row(row).cellText(column); }
+    QAction *action(const char *menu, const QString &caption) const
+    {
+        for (QAction *a : find<QMenu>(menu)->actions()) {
+            if (a->text() == caption)
+                return a;
+        }
+        qFatal("no menu item %s", qPrintable(caption));
+        return nullptr;
+    }
+    void selectRows(const char *list, const QList<int> &rows) const
+    {
+        auto *view = find<QTreeView>(list);
+        view->clearSelection();
+        for (int r : rows)
+            view->selectionModel()->select(view->model()->index(r, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+};
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void creationSetsCaptionVersionAndDates();
+    void cancellingTheInterfaceEndsWithoutLoading();
+    void webModeLoadsBothLists();
+    void apiModeAdaptsTheSoldSide();
+    void hiddenBoughtPanelIsNotLoaded();
+    void associationModes_data();
+    void associationModes();
+    void deleteSelectedAndAll();
+    void copyAndOpenOrderPage();
+    void sortDirectionAlternatesAcrossLists();
+    void debugModeToggles();
+    void boughtPanelToggleIsRemembered();
+    void mobilePrefixTool();
+};
+
+void TestMainWindow::creationSetsCaptionVersionAndDates()
+{
+    Harness h;
+    SetParameter(h.workspace.db(), ParameterKey::BoughtDaysBack, QStringLiteral("3"));
+    SetParameter(h.workspace.db(), ParameterKey::SoldDaysBack, QStringLiteral("abc"));
+    SetParameter(h.workspace.db(), ParameterKey::IgnoreShippingErrors, QStringLiteral("0"));
+    h.open();
+    QCOMPARE(h.window->windowTitle(), QStringLiteral("Parcelon V4.2"));
+    QCOMPARE(h.find<QLabel>("_VersionStatus")->text(), QStringLiteral("版本:4.2.1.1"));
+    QCOMPARE(h.window->trayIcon()->toolTip(), QStringLiteral("Parcelon V4.2.1.1"));
+    QCOMPARE(h.find<QDateEdit>("_dealtime_s")->date(), QDate::currentDate().addDays(-3));
+    QCOMPARE(h.find<QDateEdit>("_dealtime_e")->date(), QDate::currentDate());
+    // A parameter that is not a number falls back to seven days.
+    QCOMPARE(h.find<QDateEdit>("_obj_dealtime_s")->date(), QDate::currentDate().addDays(-7));
+    QVERIFY(!h.find<QCheckBox>("_IgnoreError")->isChecked());
+    QVERIFY(h.find<QCheckBox>("_Join")->isHidden());
+    // The tray menu is attached only after the interface choice.
+    QVERIFY(!h.window->trayIcon()->contextMenu());
+    h.start(0);
+    QCOMPARE(h.window->trayIcon()->contextMenu(), h.window->trayMenu());
+}
+
+void TestMainWindow::cancellingTheInterfaceEndsWithoutLoading()
+{
+    Harness h;
+    h.open();
+    QSignalSpy cancelled(h.window.get(), &MainWindow::startupCancelled);
+    h.start(-1);
+    QCOMPARE(cancelled.count(), 1);
+    QVERIFY(!h.window->isVisible());
+    QCOMPARE(h.bought()->rowCount(), 0);
+    QCOMPARE(h.sold()->rowCount(), 0);
+    QCOMPARE(h.workspace.db().scalar(QStringLiteral("select nType from _users")).toInt(), 0);
+}
+
+void TestMainWindow::webModeLoadsBothLists()
+{
+    Harness h;
+    h.open();
+    h.start(0);
+    QCOMPARE(h.find<QComboBox>("_Users_SRC")->currentText(), QStringLiteral("buyer1"));
+    QCOMPARE(h.find<QComboBox>("_Users_OBJ")->currentText(), QStringLiteral("shop:seller"));
+    QCOMPARE(h.find<QComboBox>("_Users_SRC")->count(), 1);
+    QCOMPARE(h.window->state().TLOGIN.ObjectShop, QStringLiteral("shop"));
+    QCOMPARE(h.bought()->rowCount(), 2);
+    QCOMPARE(h.sold()->rowCount(), 3);
+    QCOMPARE(h.find<QLabel>("_PanelObject_Total")->text(), QStringLiteral("当前显示: 共 3 项"));
+    QVERIFY(!h.find<QToolButton>("_Send")->isEnabled());
+    QVERIFY(h.find<QToolButton>("_downtrades")->isHidden());
+    // The first sold row carries the red flag picture and is not ready
+    // without an association.
+    QCOMPARE(h.sold()->row(0).imageIndex, 41);
+    QCOMPARE(h.sold()->GetItemCount(), 0);
+}
+
+void TestMainWindow::apiModeAdaptsTheSoldSide()
+{
+    Harness h;
+    h.open();
+    h.start(1);
+    QVERIFY(h.find<QToolButton>("_LoginObject")->isHidden());
+    QVERIFY(h.find<QToolButton>("_GetOrders_Object")->isHidden());
+    QVERIFY(h.find<QToolButton>("_Send")->isEnabled());
+    QVERIFY(!h.find<QToolButton>("_downtrades")->isHidden());
+    auto *tabs = h.find<QWidget>("_PanelObject")->findChild<QTabWidget *>();
+    QCOMPARE(tabs->tabText(0), QStringLiteral("淘宝API发货模式:已卖出的宝贝"));
+    QCOMPARE(h.workspace.db().scalar(QStringLiteral("select nType from _users")).toInt(), 1);
+}
+
+void TestMainWindow::hiddenBoughtPanelIsNotLoaded()
+{
+    Harness h;
+    SetParameter(h.workspace.db(), ParameterKey::BoughtSideShown, QStringLiteral("0"));
+    h.open();
+    h.start(0);
+    QVERIFY(h.find<QWidget>("_PanelSource")->isHidden());
+    QVERIFY(h.find<QWidget>("_SourceToolbar")->isHidden());
+    QCOMPARE(h.bought()->rowCount(), 0);
+    QCOMPARE(h.sold()->rowCount(), 3);
+}
+
+void TestMainWindow::associationModes_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("joinOnly");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("checked");
+    QTest::addColumn<QString>("firstWaybill");
+    QTest::newRow("none") << 0 << false << 3 << 0 << QString();
+    QTest::newRow("address") << 1 << false << 3 << 2 << QStringLiteral("ZT001");
+    QTest::newRow("order numbers, joined only") << 2 << true << 2 << 2 << QStringLiteral("ZT001");
+    QTest::newRow("receiver and mobile, joined only") << 3 << true << 2 << 2 << QStringLiteral("ZT001");
+    QTest::newRow("with phone") << 4 << false << 3 << 2 << QStringLiteral("ZT001");
+}
+
+void TestMainWindow::associationModes()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, joinOnly);
+    QFETCH(int, rows);
+    QFETCH(int, checked);
+    QFETCH(QString, firstWaybill);
+    Harness h;
+    h.open();
+    h.start(0);
+    if (joinOnly)
+        h.find<QCheckBox>("_Join")->setChecked(true);
+    auto *picker = h.find<QComboBox>("_Uniqid");
+    picker->setCurrentIndex(mode);
+    emit picker->activated(mode);
+    QCOMPARE(h.find<QCheckBox>("_Join")->isHidden(), mode == 0);
+    QCOMPARE(GetParameter(h.workspace.db(), ParameterKey::AssociationMode), QString::number(mode));
+    QCOMPARE(h.sold()->rowCount(), rows);
+    QCOMPARE(h.sold()->GetItemCount(), checked);
+    QCOMPARE(h.soldCell(0, 10), firstWaybill);
+    if (mode != 0) {
+        // The virtual goods supplier row makes S2 ready as well.
+        QCOMPARE(h.soldCell(1, 8), QStringLiteral("虚拟物品"));
+        QCOMPARE(h.sold()->GetItemIndex(), 0);
+    }
+}
+
+void TestMainWindow::deleteSelectedAndAll()
+{
+    Harness h;
+    h.open();
+    h.start(0);
+    // Nothing selected: a warning, nothing deleted.
+    h.action("_obj_PopupMenuDelete", QStringLiteral("删除选中项(&D)           "))->trigger();
+    QCOMPARE(h.prompt.lastText(), QStringLiteral("请选择要删除的项"));
+    QCOMPARE(h.sold()->rowCount(), 3);
+
+    h.selectRows("_RzListViewObject", {1});
+    h.prompt.setNextAnswer(true);
+    h.action("_PopupMenuObject", QStringLiteral("删除选中项(&D)"))->trigger();
+    QCOMPARE(h.prompt.shown.last().text, QStringLiteral("是否要删除 订单号: S2"));
+    QCOMPARE(h.sold()->rowCount(), 2);
+    QCOMPARE(h.workspace.db().scalar(QStringLiteral("select count(*) from TB_Order_Object")).toInt(), 2);
+
+    // Delete all removes the rows whose owner is the whole account name;
+    // the list is emptied all the same.
+    h.prompt.setNextAnswer(true);
+    h.action("_obj_PopupMenuDelete", QStringLiteral("删除所有"))->trigger();
+    QCOMPARE(h.prompt.lastText(), QStringLiteral("完成删除所有项,请确认."));
+    QCOMPARE(h.sold()->rowCount(), 0);
+    QCOMPARE(h.find<QLabel>("_PanelObject_Total")->text(), QStringLiteral("当前显示: 共 0 项"));
+    QCOMPARE(h.workspace.db().scalar(QStringLiteral("select count(*) from TB_Order_Object")).toInt(), 2);
+
+    h.prompt.setNextAnswer(true);
+    h.action("_PopupMenuDelete", QStringLiteral("删除所有"))->trigger();
+    QCOMPARE(h.workspace.db().scalar(QStringLiteral("select count(*) from TB_Order_Source")).toInt(), 0);
+}
+
+void TestMainWindow::copyAndOpenOrderPage()
+{
+    Harness h;
+    h.open();
+    h.start(0);
+    h.selectRows("_RzListViewObject", {0, 2});
+    QMenu *copy = h.find<QMenu>("_CopyMenuObject");
+    for (QAction *a : copy->actions()) {
+        if (a->text() == QStringLiteral("复制 订单号(卖)"))
+            a->trigger();
+    }
+    QCOMPARE(h.clipboard.text, QStringLiteral("S1\r\nS3"));
+    h.action("_PopupMenuObject", QStringLiteral("打开所选项网页地址-订单号(&T)"))->trigger();
+    QCOMPARE(h.shell.urls.size(), 1);
+    QCOMPARE(h.shell.urls.first().toString(),
+             QStringLiteral("http://trade.taobao.com/trade/detail/trade_item_detail.htm?bizOrderId=S1"));
+    // The bought-order column is empty without an association: nothing opens.
+    h.action("_PopupMenuObject", QStringLiteral("打开所选项网页地址-订单号[买](&R)"))->trigger();
+    QCOMPARE(h.shell.urls.size(), 1);
+}
+
+void TestMainWindow::sortDirectionAlternatesAcrossLists()
+{
+    Harness h;
+    h.open();
+    h.start(0);
+    auto *soldHeader = h.find<QTreeView>("_RzListViewObject")->header();
+    auto *boughtHeader = h.find<QTreeView>("_RzListViewSource")->header();
+    // First sort after start: descending by amount (30, 12, 10.40).
+    QTest::mouseClick(soldHeader->viewport(), Qt::LeftButton, {},
+                      QPoint(soldHeader->sectionViewportPosition(5) + 5, 5));
+    QCOMPARE(h.soldCell(0, 5), QStringLiteral("30.00"));
+    QCOMPARE(h.soldCell(2, 5), QStringLiteral("10.40"));
+    // The next click, on the other list, sorts ascending.
+    QTest::mouseClick(boughtHeader->viewport(), Qt::LeftButton, {},
+                      QPoint(boughtHeader->sectionViewportPosition(3) + 5, 5));
+    QCOMPARE(h.bought()->row(0).cellText(3), QStringLiteral("B1"));
+    // The third sort is descending again, the fourth ascending.
+    QTest::mouseClick(soldHeader->viewport(), Qt::LeftButton, {},
+                      QPoint(soldHeader->sectionViewportPosition(5) + 5, 5));
+    QCOMPARE(h.soldCell(0, 5), QStringLiteral("30.00"));
+    QTest::mouseClick(soldHeader->viewport(), Qt::LeftButton, {},
+                      QPoint(soldHeader->sectionViewportPosition(5) + 5, 5));
+    QCOMPARE(h.soldCell(0, 5), QStringLiteral("10.40"));
+}
+
+void TestMainWindow::debugModeToggles()
+{
+    Harness h;
+    h.open();
+    h.start(0);
+    auto *memo = h.find<QPlainTextEdit>("_Debug");
+    QVERIFY(memo->isHidden());
+    h.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+    QTest::keyClick(h.window.get(), Qt::Key_I, Qt::ControlModifier);
+    QTest::keyClick(h.window.get(), Qt::Key_I, Qt::AltModifier);
+    QVERIFY(!h.window->debugLog().isVisible());
+    QTest::keyClick(h.window.get(), Qt::Key_I, Qt::ControlModifier | Qt::AltModifier);
+    QVERIFY(!h.find<QWidget>("_PanelDebug")->isHidden());
+    QVERIFY(!h.find<QCheckBox>("_DebugDetail")->isHidden());
+    QVERIFY(h.window->mainMenu()->NImportEMS->isVisible());
+    QCOMPARE(h.window->frontBrowser(), h.find<QWidget>("_PanelWebBrowserSend"));
+    QCOMPARE(memo->toPlainText().section(QLatin1Char('\n'), 0, 0), QStringLiteral("_Debug"));
+    // In debug mode the refresh statement goes to the log.
+    QTest::mouseClick(h.find<QToolButton>("_RefeshObject"), Qt::LeftButton);
+    QVERIFY(memo->toPlainText().contains(QStringLiteral("from TB_Order_Object a")));
+    QTest::keyClick(h.window.get(), Qt::Key_I, Qt::ControlModifier | Qt::AltModifier);
+    QVERIFY(h.find<QWidget>("_PanelDebug")->isHidden());
+    QVERIFY(!h.window->mainMenu()->NImportEMS->isVisible());
+    QCOMPARE(h.window->frontBrowser(), nullptr);
+    QVERIFY(!h.find<QWidget>("_SourceToolbar")->isHidden());
+}
+
+void TestMainWindow::boughtPanelToggleIsRemembered()
+{
+    Harness h;
+    h.open();
+    h.start(0);
+    QTest::mouseClick(h.find<QToolButton>("RzToolButton6"), Qt::LeftButton);
+    QVERIFY(h.find<QWidget>("_PanelSource")->isHidden());
+    QCOMPARE(GetParameter(h.workspace.db(), ParameterKey::BoughtSideShown), QStringLiteral("0"));
+    h.window->mainMenu()->NShowHideBuy->trigger();
+    QVERIFY(!h.find<QWidget>("_PanelSource")->isHidden());
+    QCOMPARE(GetParameter(h.workspace.db(), ParameterKey::BoughtSideShown), QStringLiteral("1"));
+}
+
+void TestMainWindow::mobilePrefixTool()
+{
+    Harness h;
+    h.workspace.db().exec(QStringLiteral(
+        "update TB_Order_Object set receiver_mobile='86-13900000003' where bizOrderId='S3'"));
+    h.open();
+    h.start(0);
+    h.prompt.setNextAnswer(false);
+    h.window->mainMenu()->N861->trigger();
+    QCOMPARE(h.soldCell(2, 13), QStringLiteral("86-13900000003"));
+    h.prompt.setNextAnswer(true);
+    h.window->mainMenu()->N861->trigger();
+    QCOMPARE(h.prompt.lastText(), QStringLiteral("完成去除，请确认"));
+    QCOMPARE(h.soldCell(2, 13), QStringLiteral("13900000003"));
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

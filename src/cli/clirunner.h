@@ -4,11 +4,6 @@
 #include <QStringList>
 #include <QTextStream>
 
-#include <memory>
-
-class ConsolePrompt;
-class Workspace;
-
 // parcelon-cli: reads the global options, picks the command and runs it on the
 // same workflows as the desktop program. Exit status 0 done, 1 failed or
 // refused, 2 wrong command line.
@@ -18,27 +13,13 @@ public:
     enum ExitCode { Done = 0, Failed = 1, Usage = 2 };
 
     CliRunner(QTextStream &out, QTextStream &err, const QString &programFolder);
-    ~CliRunner();
 
-    // `arguments` without the program name.
-    int run(const QStringList &arguments);
+    // `arguments` without the program name. `standardInput`, when given,
+    // stands in for what the command would read from standard input.
+    int run(const QStringList &arguments, const QString *standardInput = nullptr);
 
 private:
-    int usage(const QString &message);
-    // Opens the data folder and the store; false when the run must end.
-    bool startWorkspace();
-
-    int runInit(const QStringList &arguments);
-    int runList(const QStringList &arguments);
-
     QTextStream &m_out;
     QTextStream &m_err;
     QString m_programFolder;
-    QString m_dataDir;
-    std::unique_ptr<ConsolePrompt> m_prompt;
-    std::unique_ptr<Workspace> m_workspace;
 };
-
-// One table line: the cells joined with tabs, tabs and line breaks inside a
-// cell turned into blanks.
-QString tableLine(const QStringList &cells);

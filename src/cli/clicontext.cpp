@@ -1,0 +1,83 @@
+#include "clicontext.h"
+
+#include "consoleprompt.h"
+#include "session/workspace.h"
+
+#include <QRegularExpression>
+
+#include <cstdio>
+
+const char *CliContext::usageText()
+{
+    return "usage: parcelon-cli [--data-dir DIR] COMMAND ...\n"
+           "commands:\n"
+           "  init                              create, or open and upgrade, the store\n"
+           "  list bought|sold --account NAME [--from YYYY-MM-DD] [--to YYYY-MM-DD]\n"
+           "       [--status 1,2,...|none] [--keyword TEXT] [--association 0..4] [--join]\n"
+           "  account list\n"
+           "  account add --type buyer|seller --name NAME [--remark TEXT] [--session S]\n"
+           "       [--refresh-token T] [--appkey a|b]    (password: first line of stdin)\n"
+           "  account remove --type buyer|seller --name NAME\n"
+           "  export bought|sold FILE --account NAME [filters as for list]\n"
+           "  template bought|sold FILE\n"
+           "  import bought|sold FILE --account NAME [--append]\n"
+           "  logistics list [--search TEXT]\n"
+           "  logistics export FILE\n"
+           "  logistics import FILE\n";
+}
+
+QString tableLine(const QStringList &cells)
+{
+    static const QRegularExpression breaks(QStringLiteral("[\\t\\r\\n]"));
+    QStringList clean;
+    clean.reserve(cells.size());
+    for (const QString &cell : cells)
+        clean.append(QString(cell).replace(breaks, QStringLiteral(" ")));
+    return clean.join(QLatin1Char('\t'));
+}
+
+CliContext::CliContext(QTextStream &out, QTextStream &err, const QString &programFolder,
+                       const QString &dataDir)
+    : m_out(out), m_err(err), m_programFolder(programFolder), m_dataDir(dataDir),
+      m_prompt(std::make_unique<ConsolePrompt>(out, err))
+{
+}
+
+CliContext::~CliContext() = default;
+
+int CliContext::usage(const QString &message)
+{
+    m_err << cliErrorLine(message) << '\n' << usageText();
+    m_err.flush();
+    return Usage;
+}
+
+int CliContext::fail(const QString &message)
+{
+    m_err << cliErrorLine(message) << '\n';
+    m_err.flush();
+    return Failed;
+}
+
+bool CliContext::startWorkspace()
+{
+    m_workspace = std::make_unique<Workspace>();
+    return m_workspace->start(m_dataDir, m_programFolder, *m_prompt);
+}
+
+QString CliContext::readInputLine()
+{
+    if (m_hasInput) {
+        const qsizetype end = m_input.indexOf(QLatin1Char('\n'));
+        QString line = end < 0 ? m_input : m_input.left(end);
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        return line;
+    }
+    QTextStream in(stdin);
+    in.setEncoding(QStringConverter::Utf8);
+    QString line = in.readLine();
+    if (line.endsWith(QLatin1Char('\r')))
+        line.chop(1);
+    return line;
+}

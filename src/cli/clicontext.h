@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+#include <memory>
+
+class ConsolePrompt;
+class Workspace;
+
+// What every command of parcelon-cli works with: the output streams, the
+// console prompt and, once started, the workspace (data folder, settings,
+// store).
+class CliContext
+{
+public:
+    enum ExitCode { Done = 0, Failed = 1, Usage = 2 };
+
+    CliContext(QTextStream &out, QTextStream &err, const QString &programFolder,
+               const QString &dataDir);
+    ~CliContext();
+
+    QTextStream &out() { return m_out; }
+    QTextStream &err() { return m_err; }
+    ConsolePrompt &prompt() { return *m_prompt; }
+
+    // Writes "parcelon-cli: message" and the usage text; returns Usage.
+    int usage(const QString &message);
+    // Writes "parcelon-cli: message"; returns Failed.
+    int fail(const QString &message);
+
+    // Opens the data folder and the store; false when the run must end (the
+    // reason was written to standard error).
+    bool startWorkspace();
+    Workspace &workspace() { return *m_workspace; }
+
+    // The first line of standard input without its line end (passwords).
+    // Tests replace it with setStandardInput.
+    QString readInputLine();
+    void setStandardInput(const QString &text) { m_input = text; m_hasInput = true; }
+
+    static const char *usageText();
+
+private:
+    QTextStream &m_out;
+    QTextStream &m_err;
+    QString m_programFolder;
+    QString m_dataDir;
+    std::unique_ptr<ConsolePrompt> m_prompt;
+    std::unique_ptr<Workspace> m_workspace;
+    QString m_input;
+    bool m_hasInput = false;
+};
+
+// One table line: the cells joined with tabs, tabs and line breaks inside a
+// cell turned into blanks.
+QString tableLine(const QStringList &cells);

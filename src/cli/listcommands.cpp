@@ -1,0 +1,75 @@
+// The commands that open the store and show the order lists: init, list.
+
+#include "clicommands.h"
+#include "clicontext.h"
+#include "commandline.h"
+#include "consoleprompt.h"
+#include "listfilteroptions.h"
+#include "orders/orderlistmodel.h"
+#include "orders/orderlistrefresh.h"
+#include "session/debuglog.h"
+#include "session/progress.h"
+#include "session/sessionstate.h"
+#include "session/workspace.h"
+
+#include <QDir>
+
+int runInitCommand(CliContext &context, const QStringList &arguments)
+{
+    const CommandLine line(arguments, {}, {});
+    if (!line.isValid())
+        return context.usage(line.error());
+    if (!line.positionals().isEmpty())
+        return context.usage(QStringLiteral("init takes no arguments"));
+    if (!context.startWorkspace())
+        return CliContext::Failed;
+    context.out() << QDir::toNativeSeparators(context.workspace().folder().storeFile()) << '\n';
+    return context.prompt().failed() ? CliContext::Failed : CliContext::Done;
+}
+
+int runListCommand(CliContext &context, const QStringList &arguments)
+{
+    OrderSide side = OrderSide::Source;
+    if (arguments.isEmpty() || !ListFilterOptions::parseSide(arguments.first(), &side))
+        return context.usage(QStringLiteral("list needs bought or sold"));
+    const CommandLine line(arguments.mid(1), ListFilterOptions::valueOptions(side),
+                           ListFilterOptions::flags(side));
+    if (!line.isValid())
+        return context.usage(line.error());
+    if (!line.positionals().isEmpty())
+        return context.usage(
+            QStringLiteral("unexpected argument %1").arg(line.positionals().first()));
+    if (!line.has(QStringLiteral("account")))
+        return context.usage(QStringLiteral("list needs --account NAME"));
+    if (!context.startWorkspace())
+        return CliContext::Failed;
+
+    ListFilter filter;
+    QString accountName;
+    QString error;
+    if (!ListFilterOptions::read(line, side, context.workspace().db(), &filter, &accountName,
+                                 &error))
+        return context.usage(error);
+
+    SessionState state;
+    SilentProgress progress;
+    DebugLog log;
+    OrderListModel model(side);
+    OrderListRefresh refresh(context.workspace().db(), state, progress, log, context.prompt());
+    const OrderListRefresh::Result result = refresh.RefreshData(filter, model);
+    if (result.failed)
+        return CliContext::Failed;
+
+    QTextStream &out = context.out();
+    out << tableLine(QStringList{QStringLiteral("checked")} + model.layout().exportHeader())
+        << '\n';
+    const int columns = model.columnCount();
+    for (int r = 0; r < model.size(); ++r) {
+        const OrderRow &row = model.row(r);
+        QStringList cells{row.checked ? QStringLiteral("1") : QStringLiteral("0")};
+        for (int c = 1; c < columns; ++c)
+            cells.append(row.cellText(c));
+        out << tableLine(cells) << '\n';
+    }
+    return CliContext::Done;
+}

@@ -221,8 +221,8 @@ std::optional<StoreLoader::Options> StoreLoader::parseArguments(const QStringLis
     return options;
 }
 
-bool StoreLoader::openDataStore(Database &db, const QString &dataFolder, QString *storePassword,
-                                QString *storeFile, QString *errorMessage)
+bool StoreLoader::openDataStore(Database &db, const QString &dataFolder, StoreInfo *info,
+                                QString *errorMessage)
 {
     const DataFolder folder = DataFolder::resolve(dataFolder, QString());
     if (!folder.ensureExists(errorMessage))
@@ -239,10 +239,9 @@ bool StoreLoader::openDataStore(Database &db, const QString &dataFolder, QString
         *errorMessage = opening.opened ? opening.upgradeError : opening.message;
         return false;
     }
-    if (storePassword)
-        *storePassword = password;
-    if (storeFile)
-        *storeFile = folder.storeFile();
+    info->file = folder.storeFile();
+    info->password = password;
+    info->cipher = settings.cipher;
     return true;
 }
 
@@ -259,12 +258,10 @@ bool StoreLoader::load(const Options &options, Result *result, QString *errorMes
         return false;
 
     Database db;
-    QString storeFile;
-    if (!openDataStore(db, options.dataFolder, nullptr, &storeFile, errorMessage))
+    StoreInfo store;
+    if (!openDataStore(db, options.dataFolder, &store, errorMessage))
         return false;
-    const AppSettings settings =
-        AppSettings::load(DataFolder::resolve(options.dataFolder, QString()).settingsFile());
-    const PasswordCipher cipher(settings.cipher);
+    const PasswordCipher cipher(store.cipher);
 
     QDateTime now = QDateTime::currentDateTime();
     now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
@@ -287,11 +284,11 @@ bool StoreLoader::load(const Options &options, Result *result, QString *errorMes
         db.begin();
         try {
             RowWriter boughtWriter(db, bought, now, options.days);
-            result->boughtRows = boughtWriter.writeLines(boughtText, errorMessage);
             RowWriter soldWriter(db, sold, now, options.days);
-            result->soldRows =
-                result->boughtRows < 0 ? -1 : soldWriter.writeLines(soldText, errorMessage);
-            if (result->soldRows < 0) {
+            result->boughtRows = boughtWriter.writeLines(boughtText, errorMessage);
+            if (result->boughtRows >= 0)
+                result->soldRows = soldWriter.writeLines(soldText, errorMessage);
+            if (result->boughtRows < 0 || result->soldRows < 0) {
                 db.rollback();
                 return false;
             }
@@ -311,7 +308,7 @@ bool StoreLoader::load(const Options &options, Result *result, QString *errorMes
         *errorMessage = error.message();
         return false;
     }
-    result->storeFile = storeFile;
+    result->storeFile = store.file;
     result->elapsedMs = timer.elapsed();
     return true;
 }

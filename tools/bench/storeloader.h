@@ -1,5 +1,7 @@
 #pragma once
 
+#include "crypto/ciphersettings.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -47,11 +49,19 @@ public:
     static std::optional<Options> parseArguments(const QStringList &arguments,
                                                  QString *errorMessage);
 
+    // What opening a data folder's store found out.
+    struct StoreInfo
+    {
+        QString file;
+        QString password;      // the store's key
+        CipherSettings cipher; // from the folder's parcelon.ini
+    };
+
     // Opens (creating when missing) the store of a data folder with the key
-    // its parcelon.ini gives, as the program does. Sets storePassword and
-    // storeFile when given. On failure returns false and sets errorMessage.
-    static bool openDataStore(Database &db, const QString &dataFolder, QString *storePassword,
-                              QString *storeFile, QString *errorMessage);
+    // its parcelon.ini gives, as the program does. On failure returns false
+    // and sets errorMessage.
+    static bool openDataStore(Database &db, const QString &dataFolder, StoreInfo *info,
+                              QString *errorMessage);
 
     // On failure returns false, sets errorMessage and writes no order.
     static bool load(const Options &options, Result *result, QString *errorMessage);

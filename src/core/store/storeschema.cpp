@@ -130,6 +130,13 @@ void ensureIndexes(Database &db)
     static const char *const statements[] = {
         "create index if not exists ix_source_owner on TB_Order_Source(nick, dealtime)",
         "create index if not exists ix_object_owner on TB_Order_Object(seller_nick, dealtime)",
+        // The sold list looks its bought order up by address, by order
+        // number or by receiver and mobile; without these a large store
+        // compares every sold row with every bought row.
+        "create index if not exists ix_source_addr on TB_Order_Source(addr)",
+        "create index if not exists ix_source_order on TB_Order_Source(bizOrderId_fk)",
+        "create index if not exists ix_source_receiver on TB_Order_Source(receiver_name, "
+        "receiver_mobile)",
     };
     for (const char *statement : statements)
         db.exec(QString::fromLatin1(statement));

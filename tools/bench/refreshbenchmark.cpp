@@ -1,0 +1,159 @@
+#include "refreshbenchmark.h"
+
+#include "benchoptions.h"
+#include "benchsupport.h"
+#include "datasetgenerator.h"
+#include "storeloader.h"
+
+#include "orders/orderlistmodel.h"
+#include "orders/orderlistrefresh.h"
+#include "orders/refreshquery.h"
+#include "session/debuglog.h"
+#include "session/progress.h"
+#include "session/sessionstate.h"
+#include "store/database.h"
+
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+
+#include <cstdio>
+
+namespace {
+
+// The sold list as the window shows it at start with every status box ticked.
+ListFilter soldListFilter(int association)
+{
+    ListFilter filter;
+    filter.side = OrderSide::Object;
+    filter.shop = shopNameOf(StoreLoader::defaultSellerAccount());
+    filter.to = QDate::currentDate();
+    filter.from = filter.to.addDays(-7);
+    filter.statuses = {1, 2, 3, 4, 5};
+    filter.association = association;
+    return filter;
+}
+
+void printError(const QString &message)
+{
+    std::fprintf(stderr, "parcelon-bench: %s\n", qPrintable(message));
+}
+
+} // namespace
+
+std::optional<RefreshBenchmark::Options>
+RefreshBenchmark::parseArguments(const QStringList &arguments, QString *errorMessage)
+{
+    const std::optional<BenchOptions> parsed = BenchOptions::parse(
+        arguments,
+        {QStringLiteral("--orders"), QStringLiteral("--seed"), QStringLiteral("--work"),
+         QStringLiteral("--mode")},
+        errorMessage);
+    if (!parsed)
+        return std::nullopt;
+    Options options;
+    const std::optional<int> orders =
+        parsed->integer(QStringLiteral("--orders"), options.orderCount, 1, 10000000, errorMessage);
+    const std::optional<int> seed =
+        orders ? parsed->integer(QStringLiteral("--seed"), 1, 0, 2147483647, errorMessage)
+               : std::nullopt;
+    const std::optional<int> mode =
+        seed ? parsed->integer(QStringLiteral("--mode"), options.association, 0, 4, errorMessage)
+             : std::nullopt;
+    if (!mode)
+        return std::nullopt;
+    options.orderCount = *orders;
+    options.seed = quint64(*seed);
+    options.association = *mode;
+    options.workFolder = parsed->text(QStringLiteral("--work"));
+    return options;
+}
+
+int RefreshBenchmark::run(const Options &options)
+{
+    const BenchSupport::WorkFolder work(options.workFolder);
+    if (!work.isValid()) {
+        printError(QStringLiteral("cannot create the work folder"));
+        return 1;
+    }
+    QString error;
+    const QString dataSet = work.file(QStringLiteral("dataset"));
+    DataSetGenerator generator(options.orderCount, options.seed);
+    if (!generator.writeFiles(dataSet, &error)) {
+        printError(error);
+        return 1;
+    }
+    StoreLoader::Options load;
+    load.dataFolder = work.file(QStringLiteral("data"));
+    load.inputFolder = dataSet;
+    load.association = options.association;
+    StoreLoader::Result loaded;
+    if (!QDir(load.dataFolder).removeRecursively() ||
+        !StoreLoader::load(load, &loaded, &error)) {
+        printError(error);
+        return 1;
+    }
+    std::printf("loaded %d bought and %d sold orders (%lld ms)\n", loaded.boughtRows,
+                loaded.soldRows, static_cast<long long>(loaded.elapsedMs));
+
+    const ListFilter filter = soldListFilter(options.association);
+    qint64 refreshMs = 0;
+    int rows = 0;
+    double peakMiB = 0;
+    StoreLoader::StoreInfo store;
+    {
+        Database db;
+        if (!StoreLoader::openDataStore(db, load.dataFolder, &store, &error)) {
+            printError(error);
+            return 1;
+        }
+        BenchSupport::resetPeakMemory();
+        SessionState state;
+        SilentProgress progress;
+        DebugLog log;
+        BenchSupport::ConsolePrompt prompt;
+        OrderListModel model(OrderSide::Object);
+        OrderListRefresh refresh(db, state, progress, log, prompt);
+        QElapsedTimer timer;
+        timer.start();
+        const OrderListRefresh::Result result = refresh.RefreshData(filter, model);
+        refreshMs = timer.elapsed();
+        peakMiB = BenchSupport::peakMemoryMiB();
+        if (result.failed) {
+            printError(QStringLiteral("the refresh failed"));
+            return 1;
+        }
+        rows = model.size();
+    }
+
+    const qint64 shellMs = BenchSupport::runSqlcipherShell(
+        store.file, store.password, RefreshQuery::build(filter) + QLatin1Char(';'), &error);
+    // The same again with the page cache the program sets, for a like-for-like
+    // figure.
+    const qint64 tunedShellMs = shellMs < 0 ? -1
+        : BenchSupport::runSqlcipherShell(
+              store.file, store.password,
+              QStringLiteral("PRAGMA cache_size = -131072;\n") + RefreshQuery::build(filter) +
+                  QLatin1Char(';'),
+              &error);
+    if (shellMs < 0 || tunedShellMs < 0) {
+        printError(error);
+        return 1;
+    }
+
+    const double ratio = shellMs > 0 ? double(refreshMs) / double(shellMs) : 0.0;
+    std::printf("sold list refresh, association mode %d, every status: %d rows\n",
+                options.association, rows);
+    std::printf("  refresh to a filled list: %lld ms (target < 2000 ms: %s)\n",
+                static_cast<long long>(refreshMs), qPrintable(BenchSupport::verdict(refreshMs < 2000)));
+    std::printf("  sqlcipher shell, same SELECT into /dev/null: %lld ms\n",
+                static_cast<long long>(shellMs));
+    std::printf("  sqlcipher shell with the program's 128 MiB page cache: %lld ms (ratio %.2f)\n",
+                static_cast<long long>(tunedShellMs),
+                tunedShellMs > 0 ? double(refreshMs) / double(tunedShellMs) : 0.0);
+    std::printf("  ratio: %.2f (target <= 1.5: %s)\n", ratio,
+                qPrintable(BenchSupport::verdict(ratio <= 1.5)));
+    std::printf("  peak memory during the refresh: %.0f MiB (target < 400 MiB: %s)\n", peakMiB,
+                qPrintable(BenchSupport::verdict(peakMiB >= 0 && peakMiB < 400)));
+    return 0;
+}

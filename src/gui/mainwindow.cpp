@@ -1,15 +1,18 @@
 #include "mainwindow.h"
 
+#include "accountadminwindow.h"
 #include "browserpanel.h"
 #include "colorscheme.h"
 #include "configdialog.h"
 #include "interfacedialog.h"
+#include "logisticswindow.h"
 #include "mainmenu.h"
 #include "orderimages.h"
 #include "orderlistcontroller.h"
 #include "ordersidepanel.h"
 #include "progresspanel.h"
 #include "accounts/accountchoices.h"
+#include "logistics/logisticsimport.h"
 #include "orders/listoperations.h"
 #include "orders/orderlistmodel.h"
 #include "platform/appinfo.h"
@@ -169,14 +172,14 @@ void MainWindow::buildCentralArea()
                                 *m_log,      m_shell,  m_clipboard};
     m_source = new OrderListController(m_sourcePanel, context, this);
     m_object = new OrderListController(m_objectPanel, context, this);
+    connect(m_source, &OrderListController::boughtOrdersImported, m_object,
+            &OrderListController::RefreshData);
     connect(m_sourcePanel->hidePanelButton(), &QToolButton::clicked, this,
             &MainWindow::toggleBoughtPanel);
     connect(m_objectPanel->debugDetailBox(), &QCheckBox::toggled, m_log, &DebugLog::setShowsDetail);
 
-    // Web login, downloads and files come with their workflows.
-    for (QToolButton *button : {m_sourcePanel->loginButton(), m_objectPanel->loginButton(),
-                                m_sourcePanel->importButton(), m_sourcePanel->exportButton(),
-                                m_objectPanel->importButton(), m_objectPanel->exportButton()})
+    // Web login and downloads come with their workflows.
+    for (QToolButton *button : {m_sourcePanel->loginButton(), m_objectPanel->loginButton()})
         button->setEnabled(false);
 }
 
@@ -220,9 +223,9 @@ void MainWindow::connectMenu()
     connect(m_menu->update, &QAction::triggered, this,
             [this, help] { openHelpAddress(help.updateUrl); });
     connect(m_menu->about, &QAction::triggered, this, &MainWindow::showAbout);
-    // The account and logistics windows come with their own work.
-    for (QAction *action : {m_menu->A1, m_menu->N50, m_menu->NImportEMS})
-        action->setEnabled(false);
+    connect(m_menu->A1, &QAction::triggered, this, &MainWindow::showAccounts);
+    connect(m_menu->N50, &QAction::triggered, this, &MainWindow::showLogistics);
+    connect(m_menu->NImportEMS, &QAction::triggered, this, &MainWindow::importLogistics);
 }
 
 void MainWindow::showEvent(QShowEvent *event)
@@ -411,6 +414,37 @@ void MainWindow::openSettings()
 {
     if (!m_progress->isVisible())
         m_config->exec();
+}
+
+void MainWindow::showAccounts()
+{
+    if (m_progress->isVisible())
+        return;
+    // Created on first use: its list and dialog depend on the interface the
+    // user chose at start, which does not change during a run.
+    if (!m_accounts)
+        m_accounts = new AccountAdminWindow(m_workspace.db(), m_prompt, m_shell,
+                                            m_workspace.settings(), int(m_state.interfaceType), this);
+    m_accounts->exec();
+    GetUserList();
+    m_source->RefreshData();
+    m_object->RefreshData();
+}
+
+void MainWindow::showLogistics()
+{
+    if (m_progress->isVisible())
+        return;
+    if (!m_logistics)
+        m_logistics = new LogisticsWindow(m_workspace.db(), m_prompt, m_clipboard, this);
+    m_logistics->exec();
+}
+
+void MainWindow::importLogistics()
+{
+    if (m_progress->isVisible())
+        return;
+    LogisticsImport(m_workspace.db(), m_prompt, *m_progress, *m_log).NImportEMSClick();
 }
 
 void MainWindow::startCalculator()

@@ -6,10 +6,12 @@
 
 #include <cfenv>
 
+class AccountAdminWindow;
 class BrowserPanel;
 class Clipboard;
 class ConfigDialog;
 class DebugLog;
+class LogisticsWindow;
 class MainMenu;
 class OrderListController;
 class OrderSidePanel;
@@ -76,6 +78,9 @@ private:
     void applyPanelOrder();
 
     void openSettings();
+    void showAccounts();
+    void showLogistics();
+    void importLogistics();
     void startCalculator();
     void registerProvider();
     void removeMobilePrefix();
@@ -87,6 +92,8 @@ private:
     Prompt &m_prompt;
     Shell &m_shell;
     Clipboard &m_clipboard;
+    AccountAdminWindow *m_accounts = nullptr;
+    LogisticsWindow *m_logistics = nullptr;
     SessionState m_state;
     DebugLog *m_log = nullptr;
     QString m_appVersion;

@@ -3,6 +3,8 @@
 #include "orderlistview.h"
 #include "ordersidepanel.h"
 #include "orders/listoperations.h"
+#include "orders/orderexport.h"
+#include "orders/orderimport.h"
 #include "orders/orderlistmodel.h"
 #include "orders/orderlistrefresh.h"
 #include "platform/appinfo.h"
@@ -75,6 +77,19 @@ void OrderListController::connectCommands()
         const int tag = action->data().toInt();
         connect(action, &QAction::triggered, this, [this, tag] { copyColumn(tag); });
     }
+
+    // The toolbar's export proposes "已买_"/"已卖_"; the sold context menu's
+    // export proposes no prefix at all.
+    const bool bought = side() == OrderSide::Source;
+    connect(m_panel->exportButton(), &QToolButton::clicked, this, [this, bought] {
+        ExportCSV(bought ? QStringLiteral("已买_") : QStringLiteral("已卖_"));
+    });
+    on(C::ExportFile, [this, bought] { ExportCSV(bought ? QStringLiteral("已买_") : QString()); });
+    for (QAction *action : m_panel->actions(C::ImportFile)) {
+        const bool append = action->data().toInt() == 1;
+        connect(action, &QAction::triggered, this, [this, append] { ImportData(append); });
+    }
+    on(C::DownloadTemplate, [this] { DownloadTemplate(); });
 }
 
 void OrderListController::RefreshData()
@@ -219,6 +234,32 @@ void OrderListController::sortByColumn(int column)
     // One direction flag serves both lists and flips after every sort.
     m_model->sortByColumn(column, m_context.state.ListSortAscending);
     m_context.state.ListSortAscending = !m_context.state.ListSortAscending;
+}
+
+void OrderListController::ExportCSV(const QString &prefix)
+{
+    // The bought list is not written while an operation is running.
+    if (side() == OrderSide::Source && m_context.progress.isVisible())
+        return;
+    OrderExport::ExportCSV(*m_model, prefix, m_context.prompt);
+}
+
+void OrderListController::ImportData(bool append)
+{
+    OrderImport import(m_context.workspace.db(), m_context.state, m_context.progress, m_context.log,
+                       m_context.prompt);
+    const OrderImport::Result result = import.ImportData(side(), append);
+    if (!result.ran())
+        return;
+    RefreshData();
+    // New bought orders may change what the sold orders are associated with.
+    if (!result.failed() && side() == OrderSide::Source)
+        emit boughtOrdersImported();
+}
+
+void OrderListController::DownloadTemplate()
+{
+    OrderExport::DownloadTemplate(side(), m_context.prompt);
 }
 
 void OrderListController::showStoreError(const StoreError &error)

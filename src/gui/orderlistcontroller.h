@@ -12,7 +12,7 @@ class StoreError;
 
 // The work behind one order side: its list model, the refresh with the side's
 // filters, the account picker and the list commands (select, check, delete,
-// copy, open the order page, sort).
+// copy, open the order page, sort, and the CSV export, import and template).
 class OrderListController : public QObject
 {
     Q_OBJECT
@@ -38,6 +38,8 @@ public:
     void updateTotal();
 
 signals:
+    // Bought orders came from a file: the sold list's association may differ.
+    void boughtOrdersImported();
     // The chosen account of this side changed (TLOGIN holds it now).
     void accountChanged();
 
@@ -52,6 +54,11 @@ private:
     void copyColumn(int subItem);
     void openOrderPage(int subItem);
     void sortByColumn(int column);
+    void ExportCSV(const QString &prefix);
+    void ImportData(bool append);
+    void DownloadTemplate();
+    // The controller of the other order side (both are children of the
+    // window), or nullptr.
     void showStoreError(const StoreError &error);
     void connectCommands();
 

@@ -101,7 +101,8 @@ QWidget *OrderSidePanel::buildToolbar()
     m_deleteButton = dropDown(bar, QStringLiteral("删除"), nameOf(m_side, "_DeleteButton", "_ObjDeleteButton"),
                               m_deleteMenu);
     bar->addSeparator();
-    m_import = dropDown(bar, QStringLiteral("导入"), nameOf(m_side, "_Import", "_ObjImport"), nullptr);
+    m_import = dropDown(bar, QStringLiteral("导入"), nameOf(m_side, "_Import", "_ObjImport"),
+                        m_importMenu);
     m_export = toolButton(bar, QStringLiteral("导出"), nameOf(m_side, "_export", "RzToolButton5"));
 
     if (!isSold()) {
@@ -225,6 +226,14 @@ QAction *OrderSidePanel::addCommand(QMenu *menu, Command command, const QString 
     return action;
 }
 
+QAction *OrderSidePanel::addNamedCommand(QMenu *menu, Command command, const QString &caption,
+                                         const char *boughtName, const char *soldName)
+{
+    QAction *action = addCommand(menu, command, caption);
+    action->setObjectName(nameOf(m_side, boughtName, soldName));
+    return action;
+}
+
 void OrderSidePanel::buildMenus()
 {
     m_contextMenu = new QMenu(this);
@@ -266,6 +275,19 @@ void OrderSidePanel::buildMenus()
         action->setData(tag);
         m_copyActions.append(action);
     }
+    // "导入/导出": the imports carry their tag (0 replace, 1 append) as data.
+    m_importExportMenu = c->addMenu(QStringLiteral("导入/导出"));
+    m_importExportMenu->setObjectName(
+        nameOf(m_side, "_ImportExportMenuSource", "_ImportExportMenuObject"));
+    QMenu *io = m_importExportMenu;
+    addNamedCommand(io, ImportFile, QStringLiteral("导入(&I)..."), "N3", "MenuItem53")->setData(0);
+    addNamedCommand(io, ImportFile, QStringLiteral("导入(追加)..."), "N44", "MenuItem54")
+        ->setData(1);
+    io->addSeparator();
+    addNamedCommand(io, ExportFile, QStringLiteral("导出(&O)..."), "O1", "MenuItem57");
+    io->addSeparator();
+    addNamedCommand(io, DownloadTemplate, QStringLiteral("下载导入文件样式模版..."), "N45",
+                    "MenuItem55");
     c->addSeparator();
     addCommand(c, OpenOtherOrder,
                isSold() ? QStringLiteral("打开所选项网页地址-订单号[买](&R)")
@@ -290,6 +312,17 @@ void OrderSidePanel::buildMenus()
     addCommand(m_deleteMenu, DeleteSelected,
                QStringLiteral("删除选中项(&D)") + QString(11, QLatin1Char(' ')));
     addCommand(m_deleteMenu, DeleteAll, QStringLiteral("删除所有"));
+
+    m_importMenu = new QMenu(this);
+    m_importMenu->setObjectName(nameOf(m_side, "_PopupMenuImport", "_Obj_PopupMenuImport"));
+    QMenu *i = m_importMenu;
+    addNamedCommand(i, ImportFile, QStringLiteral("导入(&I)...") + QString(11, QLatin1Char(' ')),
+                    "N33", "MenuItem6")
+        ->setData(0);
+    addNamedCommand(i, ImportFile, QStringLiteral("导入(追加)..."), "N34", "MenuItem9")->setData(1);
+    i->addSeparator();
+    addNamedCommand(i, DownloadTemplate, QStringLiteral("下载导入文件样式模版..."), "N43",
+                    "MenuItem11");
 }
 
 ListFilter OrderSidePanel::filter(const QString &shop) const

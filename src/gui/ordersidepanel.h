@@ -72,6 +72,9 @@ public:
         MarkVirtual, // sold side: "选中临时设为[虚拟物品](&W)"
         OpenOwnOrder,
         OpenOtherOrder,
+        ImportFile,       // the item's data is its tag: 0 replace, 1 append
+        DownloadTemplate, // "下载导入文件样式模版..."
+        ExportFile,       // the context menu's "导出(&O)..."
     };
     QList<QAction *> actions(Command command) const { return m_actions.values(command); }
     // The copy items of the "复制文本" submenu; the data of each is its tag
@@ -81,6 +84,10 @@ public:
     QMenu *contextMenu() const { return m_contextMenu; }
     QMenu *selectMenu() const { return m_selectMenu; }
     QMenu *deleteMenu() const { return m_deleteMenu; }
+    // The drop-down of the toolbar's "导入" and the context menu's submenu
+    // "导入/导出".
+    QMenu *importMenu() const { return m_importMenu; }
+    QMenu *importExportMenu() const { return m_importExportMenu; }
 
 private:
     QWidget *buildToolbar();
@@ -88,6 +95,8 @@ private:
     QWidget *buildTotalBar();
     void buildMenus();
     QAction *addCommand(QMenu *menu, Command command, const QString &caption);
+    QAction *addNamedCommand(QMenu *menu, Command command, const QString &caption,
+                             const char *boughtName, const char *soldName);
 
     OrderSide m_side;
     QTabWidget *m_tabs = nullptr;
@@ -122,4 +131,6 @@ private:
     QMenu *m_contextMenu = nullptr;
     QMenu *m_selectMenu = nullptr;
     QMenu *m_deleteMenu = nullptr;
+    QMenu *m_importMenu = nullptr;
+    QMenu *m_importExportMenu = nullptr;
 };

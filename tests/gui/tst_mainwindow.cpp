@@ -13,6 +13,7 @@
 #include "session/workspace.h"
 #include "store/parameters.h"
 #include "testfolder.h"
+#include "text/csvfile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,6 +33,7 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -166,6 +168,13 @@ private slots:
     void debugModeToggles();
     void boughtPanelToggleIsRemembered();
     void mobilePrefixTool();
+    void importExportMenuItems_data();
+    void importExportMenuItems();
+    void boughtImportRefreshesBothLists();
+    void soldImportFailureKeepsEarlierRows();
+    void exportsAndTemplates();
+    void accountWindowReloadsPickersAndLists();
+    void logisticsWindowAndBaseDataImport();
 };
 
 void TestMainWindow::creationSetsCaptionVersionAndDates()
@@ -422,6 +431,259 @@ void TestMainWindow::mobilePrefixTool()
     h.window->mainMenu()->N861->trigger();
     QCOMPARE(h.prompt.lastText(), QStringLiteral("完成去除，请确认"));
     QCOMPARE(h.soldCell(2, 13), QStringLiteral("13900000003"));
+}
+
+void TestMainWindow::importExportMenuItems_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("tag");
+    const QString import = QStringLiteral("导入(&I)...");
+    const QString importPadded = import + QString(11, QLatin1Char(' '));
+    const QString append = QStringLiteral("导入(追加)...");
+    const QString templ = QStringLiteral("下载导入文件样式模版...");
+    const QString exportItem = QStringLiteral("导出(&O)...");
+    const struct
+    {
+        const char *name;
+        const char *menu;
+        QString caption;
+        int tag; // -1: no tag
+    } items[] = {
+        {"N33", "_PopupMenuImport", importPadded, 0},
+        {"N34", "_PopupMenuImport", append, 1},
+        {"N43", "_PopupMenuImport", templ, -1},
+        {"N3", "_ImportExportMenuSource", import, 0},
+        {"N44", "_ImportExportMenuSource", append, 1},
+        {"N45", "_ImportExportMenuSource", templ, -1},
+        {"O1", "_ImportExportMenuSource", exportItem, -1},
+        {"MenuItem6", "_Obj_PopupMenuImport", importPadded, 0},
+        {"MenuItem9", "_Obj_PopupMenuImport", append, 1},
+        {"MenuItem11", "_Obj_PopupMenuImport", templ, -1},
+        {"MenuItem53", "_ImportExportMenuObject", import, 0},
+        {"MenuItem54", "_ImportExportMenuObject", append, 1},
+        {"MenuItem55", "_ImportExportMenuObject", templ, -1},
+        {"MenuItem57", "_ImportExportMenuObject", exportItem, -1},
+    };
+    for (const auto &item : items)
+        QTest::newRow(item.name) << QString::fromLatin1(item.name) << QString::fromLatin1(item.menu)
+                                 << item.caption << item.tag;
+}
+
+// Every item sits in its menu with its caption and, for the imports, its tag
+// (0 replace, 1 append); the toolbar's drop-downs and the context menus'
+// submenu "导入/导出" are the ones the user reaches.
+void TestMainWindow::importExportMenuItems()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, menu);
+    QFETCH(QString, caption);
+    QFETCH(int, tag);
+    Harness h;
+    h.open();
+    auto *item = h.window->findChild<QAction *>(name);
+    QVERIFY(item);
+    QCOMPARE(item->text(), caption);
+    if (tag >= 0)
+        QCOMPARE(item->data().toInt(), tag);
+    auto *owner = h.window->findChild<QMenu *>(menu);
+    QVERIFY(owner);
+    QVERIFY(owner->actions().contains(item));
+    QCOMPARE(h.find<QToolButton>("_Import")->menu(), h.find<QMenu>("_PopupMenuImport"));
+    QCOMPARE(h.find<QToolButton>("_ObjImport")->menu(), h.find<QMenu>("_Obj_PopupMenuImport"));
+    for (const char *context : {"_PopupMenuSource", "_PopupMenuObject"}) {
+        bool found = false;
+        for (QAction *a : h.find<QMenu>(context)->actions())
+            found = found || (a->menu() && a->text() == QStringLiteral("导入/导出"));
+        QVERIFY(found);
+    }
+    for (const char *button : {"_Import", "_export", "_ObjImport", "RzToolButton5"})
+        QVERIFY(h.find<QToolButton>(button)->isEnabled());
+}
+
+// A bought import replaces buyer1's rows, shows its count and refreshes the
+// sold list too, which sees the sold row added behind its back.
+void TestMainWindow::boughtImportRefreshesBothLists()
+{
+    Harness h;
+    h.open();
+    h.start(0);
+    h.folder.write(QStringLiteral("bought.csv"),
+                   CsvFile::encodeLines({QStringLiteral("订单号(买),订单号(卖),发货方式,物流公司,"
+                                                        "运单号码,收货地址,收货人,手机,电话"),
+                                         QStringLiteral("B9,S3,快递,顺丰,SF9,上海市,王五,"
+                                                        "13900000003,")}));
+    h.workspace.db().exec(
+        QStringLiteral(
+            "insert into TB_Order_Object(seller_nick, trade_status, bizOrderId, dealtime)"
+            " values ('shop', 2, 'S4', '%1 12:00:00')")
+            .arg(today(0)));
+    h.prompt.setNextFileName(h.folder.file(QStringLiteral("bought.csv")));
+    h.find<QAction>("N33")->trigger();
+    QCOMPARE(h.prompt.lastText(), QStringLiteral("完成导入数据,请确认. 共 1 项,请确认"));
+    QVERIFY(!h.window->progressPanel()->isVisible());
+    QCOMPARE(h.bought()->rowCount(), 1);
+    QCOMPARE(h.bought()->row(0).cellText(3), QStringLiteral("B9"));
+    QCOMPARE(h.find<QLabel>("_PanelSource_Total")->text(), QStringLiteral("当前显示: 共 1 项"));
+    QCOMPARE(h.sold()->rowCount(), 4);
+
+    // The same file appended through the context menu adds to buyer1's rows.
+    h.prompt.setNextFileName(h.folder.file(QStringLiteral("bought.csv")));
+    h.find<QAction>("N44")->trigger();
+    QCOMPARE(h.bought()->rowCount(), 2);
+}
+
+// A sold import that stops at a wrong line keeps the rows before it, says
+// how many, logs the statement and refreshes the sold list (which sees the
+// row added behind its back).
+void TestMainWindow::soldImportFailureKeepsEarlierRows()
+{
+    Harness h;
+    h.open();
+    h.start(0);
+    h.folder.write(QStringLiteral("sold.csv"),
+                   CsvFile::encodeLines({QStringLiteral("header"),
+                                         QStringLiteral("S8,,,,,杭州,赵六,137,,ID8,红色,备注"),
+                                         QStringLiteral("S9,too,few")}));
+    h.workspace.db().exec(
+        QStringLiteral(
+            "insert into TB_Order_Object(seller_nick, trade_status, bizOrderId, dealtime)"
+            " values ('shop', 2, 'S4', '%1 12:00:00')")
+            .arg(today(0)));
+    h.prompt.setNextFileName(h.folder.file(QStringLiteral("sold.csv")));
+    h.find<QAction>("MenuItem54")->trigger();
+    QVERIFY(h.prompt.lastText().startsWith(
+        QStringLiteral("导入失败请检查csv文件内容是否正确.\r\n其中 1 项已被导入.ERROR:")));
+    QCOMPARE(h.prompt.shown.last().icon, Prompt::Icon::Warning);
+    QVERIFY(h.window->debugLog().lines().last().startsWith(
+        QStringLiteral("ERR:Insert Into TB_Order_Object(")));
+    // The imported row belongs to the whole account name "shop:seller"; the
+    // refreshed list shows the shop's rows, now with S4.
+    QCOMPARE(h.workspace.db()
+                 .scalar(QStringLiteral("select seller_nick from TB_Order_Object"
+                                        " where bizOrderId='S8'"))
+                 .toString(),
+             QStringLiteral("shop:seller"));
+    QCOMPARE(h.sold()->rowCount(), 4);
+    QVERIFY(!h.window->progressPanel()->isVisible());
+}
+
+void TestMainWindow::exportsAndTemplates()
+{
+    Harness h;
+    h.open();
+    h.start(0);
+    const QString date = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    const QString file = h.folder.file(QStringLiteral("out.csv"));
+    QStringList lines;
+    QString error;
+
+    h.prompt.setNextFileName(file);
+    QTest::mouseClick(h.find<QToolButton>("_export"), Qt::LeftButton);
+    QCOMPARE(h.prompt.proposedNames.last(), QStringLiteral("已买_csv") + date);
+    QVERIFY(CsvFile::readLines(file, &lines, &error));
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(h.prompt.lastText(), QStringLiteral("完成数据导出,请确认."));
+
+    // While an operation runs the bought list is not exported.
+    h.window->progressPanel()->show();
+    h.find<QAction>("O1")->trigger();
+    h.window->progressPanel()->hide();
+    QCOMPARE(h.prompt.proposedNames.size(), 1);
+
+    h.prompt.setNextFileName(file);
+    QTest::mouseClick(h.find<QToolButton>("RzToolButton5"), Qt::LeftButton);
+    QCOMPARE(h.prompt.proposedNames.last(), QStringLiteral("已卖_csv") + date);
+    QVERIFY(CsvFile::readLines(file, &lines, &error));
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines.first().split(QLatin1Char(',')).size(), 20);
+
+    h.prompt.setNextFileName(QString()); // cancelled
+    h.find<QAction>("MenuItem57")->trigger();
+    QCOMPARE(h.prompt.proposedNames.last(), QStringLiteral("csv") + date);
+
+    const std::pair<const char *, const char *> templates[] = {
+        {"N43", "已买到宝贝_导入模版.csv"}, {"MenuItem55", "已卖出宝贝_导入模版.csv"}};
+    for (const auto &[item, name] : templates) {
+        h.prompt.setNextFileName(file);
+        h.find<QAction>(item)->trigger();
+        QCOMPARE(h.prompt.proposedNames.last(), QString::fromUtf8(name));
+        QCOMPARE(h.prompt.dialogTitles.last(), QStringLiteral("下载导入模版"));
+        QCOMPARE(h.prompt.lastText(), QStringLiteral("完成下载导入模版，请确认."));
+    }
+    QVERIFY(CsvFile::readLines(file, &lines, &error));
+    QCOMPARE(lines,
+             QStringList{QStringLiteral("订单号(卖),订单号(买),发货方式,物流公司,运单号码,"
+                                        "收货地址,收货人,手机,电话,识别码,交易备注旗帜,交易备注")});
+}
+
+// Runs `whileOpen` once the modal window named `name` is up, then closes it.
+static void whenModalOpens(QObject *context, const QString &name,
+                           const std::function<void(QWidget *)> &whileOpen)
+{
+    auto *poll = new QTimer(context);
+    QObject::connect(poll, &QTimer::timeout, context, [poll, name, whileOpen] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal->objectName() != name)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        whileOpen(modal);
+        modal->close();
+    });
+    poll->start(20);
+}
+
+// The account window opens from its menu; when it closes the pickers and
+// both lists are read again, so an account added meanwhile can be chosen.
+void TestMainWindow::accountWindowReloadsPickersAndLists()
+{
+    Harness h;
+    h.open();
+    h.start(0);
+    bool opened = false;
+    whenModalOpens(h.window.get(), QStringLiteral("TfrmAccountAdmin"), [&h, &opened](QWidget *) {
+        opened = true;
+        h.workspace.db().exec(QStringLiteral(
+            "insert into _Account(ntype, UserName, Password) values (0, 'buyer2', 'x')"));
+    });
+    h.find<QAction>("A1")->trigger();
+    QVERIFY(opened);
+    auto *buyers = h.find<QComboBox>("_Users_SRC");
+    QVERIFY(buyers->findText(QStringLiteral("buyer2")) >= 0);
+    QCOMPARE(h.bought()->rowCount(), 2);
+
+    // While a long operation runs the command does nothing.
+    h.window->progressPanel()->show();
+    opened = false;
+    h.find<QAction>("A1")->trigger();
+    QVERIFY(!opened);
+    h.window->progressPanel()->hide();
+}
+
+void TestMainWindow::logisticsWindowAndBaseDataImport()
+{
+    Harness h;
+    h.open();
+    h.start(0);
+    h.folder.write(QStringLiteral("ems.csv"),
+                   CsvFile::encodeLines({QStringLiteral("Company_ID,Company_Name,ButtonID"),
+                                         QStringLiteral("505,顺丰速运,SF"),
+                                         QStringLiteral("500,中通快递,ZTO")}));
+    h.prompt.setNextFileName(h.folder.file(QStringLiteral("ems.csv")));
+    h.find<QAction>("NImportEMS")->trigger();
+    QCOMPARE(h.prompt.lastText(), QStringLiteral("导入数据,请确认. 共 2 项"));
+    QVERIFY(!h.window->progressPanel()->isVisible());
+
+    int rows = -1;
+    whenModalOpens(h.window.get(), QStringLiteral("TfrmLogistics"), [&rows](QWidget *window) {
+        rows = window->findChild<QAbstractItemView *>(QStringLiteral("RzListView"))
+                   ->model()
+                   ->rowCount();
+    });
+    h.find<QAction>("N50")->trigger();
+    QCOMPARE(rows, 2);
 }
 
 QTEST_MAIN(TestMainWindow)

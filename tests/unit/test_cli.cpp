@@ -1,8 +1,10 @@
+#include "accounts/accountstore.h"
 #include "clirunner.h"
 #include "store/database.h"
 #include "store/parameters.h"
 #include "store/storeopener.h"
 #include "testfolder.h"
+#include "text/csvfile.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -25,6 +27,18 @@ CliResult runCli(const QStringList &arguments)
     QTextStream outStream(&out), errStream(&err);
     CliRunner runner(outStream, errStream, QString());
     const int status = runner.run(arguments);
+    outStream.flush();
+    errStream.flush();
+    return {status, out, err};
+}
+
+// runCli with `input` standing in for standard input.
+CliResult runCliWithInput(const QStringList &arguments, const QString &input)
+{
+    QString out, err;
+    QTextStream outStream(&out), errStream(&err);
+    CliRunner runner(outStream, errStream, QString());
+    const int status = runner.run(arguments, &input);
     outStream.flush();
     errStream.flush();
     return {status, out, err};
@@ -332,6 +346,482 @@ TEST_F(CliListTest, WrongListCommandLinesExitTwo)
         EXPECT_TRUE(result.err.startsWith(QStringLiteral("parcelon-cli: ")))
             << result.err.toStdString();
         EXPECT_TRUE(result.out.isEmpty()) << arguments.join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A data folder made by "init", for the account commands.
+class CliAccountTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const CliResult init =
+            runCli({QStringLiteral("--data-dir"), folder.path(), QStringLiteral("init")});
+        ASSERT_EQ(init.status, 0) << init.err.toStdString();
+    }
+
+    CliResult account(const QStringList &arguments, const QString &input = QStringLiteral("pw\n"))
+    {
+        return runCliWithInput(
+            QStringList{QStringLiteral("--data-dir"), folder.path(), QStringLiteral("account")} +
+                arguments,
+            input);
+    }
+
+    // The accounts as the store holds them, buyers first.
+    QList<AccountRecord> stored()
+    {
+        Database db;
+        EXPECT_TRUE(openStore(db, folder.storeFile(), defaultStorePassword()).opened);
+        return AccountStore(db, AppSettings::defaults()).list(0);
+    }
+
+    TestFolder folder;
+};
+
+QString lines(std::initializer_list<const char *> texts)
+{
+    QString result;
+    for (const char *text : texts)
+        result += QString::fromUtf8(text) + QLatin1Char('\n');
+    return result;
+}
+
+// Adding stores the trimmed name and the first input line as the password;
+// the list shows neither passwords nor session keys.
+TEST_F(CliAccountTest, AddListRemove)
+{
+    CliResult result =
+        account({QStringLiteral("add"), QStringLiteral("--type"), QStringLiteral("seller"),
+                 QStringLiteral("--name"), QStringLiteral(" shop "), QStringLiteral("--remark"),
+                 QStringLiteral("main\tshop"), QStringLiteral("--session"),
+                 QStringLiteral(" SESSIONKEY "), QStringLiteral("--refresh-token"),
+                 QStringLiteral("REFRESHTOKEN"), QStringLiteral("--appkey"), QStringLiteral("b")},
+                QStringLiteral(" pass word \r\nsecond line\n"));
+    ASSERT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_TRUE(result.out.isEmpty());
+    result = account({QStringLiteral("add"), QStringLiteral("--type"), QStringLiteral("buyer"),
+                      QStringLiteral("--name"), QStringLiteral("shop")});
+    ASSERT_EQ(result.status, 0) << result.err.toStdString();
+    result = account({QStringLiteral("add"), QStringLiteral("--type=seller"),
+                      QStringLiteral("--name=O'Neil"), QStringLiteral("--session=S")});
+    ASSERT_EQ(result.status, 0) << result.err.toStdString();
+
+    const QList<AccountRecord> accounts = stored();
+    ASSERT_EQ(accounts.size(), 3);
+    const AccountRecord &seller = accounts[1];
+    EXPECT_EQ(seller.userName, QStringLiteral("shop"));
+    EXPECT_EQ(seller.session, QStringLiteral("SESSIONKEY"));
+    EXPECT_EQ(seller.appkey, QStringLiteral("73941602"));
+    EXPECT_EQ(PasswordCipher(AppSettings::defaults().cipher)
+                  .decryptPassword(seller.userName, seller.storedPassword),
+              QStringLiteral(" pass word "));
+
+    const CliResult list = account({QStringLiteral("list")});
+    ASSERT_EQ(list.status, 0) << list.err.toStdString();
+    EXPECT_EQ(list.out, lines({"uniqid\ttype\tname\tremark\tappkey\tauthorized"}) +
+                            QString::number(accounts[0].uniqid) +
+                            QStringLiteral("\tbuyer\tshop\t\t59463185\tno\n") +
+                            QString::number(accounts[1].uniqid) +
+                            QStringLiteral("\tseller\tshop\tmain shop\t73941602\tyes\n") +
+                            QString::number(accounts[2].uniqid) +
+                            QStringLiteral("\tseller\tO'Neil\t\t59463185\tno\n"));
+    for (const QString &secret : {QStringLiteral("SESSIONKEY"), QStringLiteral("REFRESHTOKEN"),
+                                  QStringLiteral("pass"), seller.storedPassword})
+        EXPECT_FALSE(list.out.contains(secret)) << secret.toStdString();
+
+    result = account({QStringLiteral("remove"), QStringLiteral("--type"), QStringLiteral("buyer"),
+                      QStringLiteral("--name"), QStringLiteral(" shop ")});
+    ASSERT_EQ(result.status, 0) << result.err.toStdString();
+    result = account({QStringLiteral("remove"), QStringLiteral("--type"), QStringLiteral("seller"),
+                      QStringLiteral("--name"), QStringLiteral("O'Neil")});
+    ASSERT_EQ(result.status, 0) << result.err.toStdString();
+    const QList<AccountRecord> left = stored();
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left[0].uniqid, accounts[1].uniqid);
+
+    // Removing what is not there fails.
+    result = account({QStringLiteral("remove"), QStringLiteral("--type"), QStringLiteral("buyer"),
+                      QStringLiteral("--name"), QStringLiteral("shop")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(result.err.startsWith(QStringLiteral("parcelon-cli: ")));
+    EXPECT_EQ(stored().size(), 1);
+}
+
+// The dialog's checks refuse with its messages and exit 1.
+TEST_F(CliAccountTest, RefusedAddsExitOne)
+{
+    ASSERT_EQ(account({QStringLiteral("add"), QStringLiteral("--type"), QStringLiteral("buyer"),
+                       QStringLiteral("--name"), QStringLiteral("taken")})
+                  .status,
+              0);
+    struct Case
+    {
+        const char *type;
+        const char *name;
+        QString input;
+        const char *error;
+    };
+    const QList<Case> cases = {
+        {"buyer", " taken ", QStringLiteral("pw\n"),
+         "parcelon-cli: 淘宝会员名:\"taken\" 已存在,请重新输入.\n"},
+        {"buyer", "  ", QStringLiteral("pw\n"), "parcelon-cli: 请输入淘宝会员名.\n"},
+        {"buyer", "new", QStringLiteral("\nsecond line\n"), "parcelon-cli: 请输入密码.\n"},
+        {"seller", "new", QString(), "parcelon-cli: 请输入密码.\n"},
+    };
+    for (const Case &c : cases) {
+        const CliResult result =
+            account({QStringLiteral("add"), QStringLiteral("--type"), QString::fromUtf8(c.type),
+                     QStringLiteral("--name"), QString::fromUtf8(c.name)},
+                    c.input);
+        EXPECT_EQ(result.status, 1) << c.name;
+        EXPECT_EQ(result.err, QString::fromUtf8(c.error)) << c.name;
+        EXPECT_TRUE(result.out.isEmpty());
+    }
+    EXPECT_EQ(stored().size(), 1);
+
+    // The same name as a seller is another account.
+    EXPECT_EQ(account({QStringLiteral("add"), QStringLiteral("--type"), QStringLiteral("seller"),
+                       QStringLiteral("--name"), QStringLiteral("taken")})
+                  .status,
+              0);
+    EXPECT_EQ(stored().size(), 2);
+}
+
+TEST_F(CliAccountTest, WrongAccountCommandLinesExitTwo)
+{
+    const QList<QStringList> cases = {
+        {},
+        {QStringLiteral("show")},
+        {QStringLiteral("list"), QStringLiteral("extra")},
+        {QStringLiteral("add"), QStringLiteral("--name"), QStringLiteral("x")},
+        {QStringLiteral("add"), QStringLiteral("--type"), QStringLiteral("buyer")},
+        {QStringLiteral("add"), QStringLiteral("--type"), QStringLiteral("admin"),
+         QStringLiteral("--name"), QStringLiteral("x")},
+        {QStringLiteral("add"), QStringLiteral("--type"), QStringLiteral("seller"),
+         QStringLiteral("--name"), QStringLiteral("x"), QStringLiteral("--appkey"),
+         QStringLiteral("c")},
+        {QStringLiteral("add"), QStringLiteral("--type"), QStringLiteral("buyer"),
+         QStringLiteral("--name"), QStringLiteral("x"), QStringLiteral("--password"),
+         QStringLiteral("pw")},
+        {QStringLiteral("remove"), QStringLiteral("--type"), QStringLiteral("buyer")},
+        {QStringLiteral("remove"), QStringLiteral("--type"), QStringLiteral("buyer"),
+         QStringLiteral("--name"), QStringLiteral("x"), QStringLiteral("--appkey"),
+         QStringLiteral("a")},
+    };
+    for (const QStringList &arguments : cases) {
+        const CliResult result = account(arguments);
+        EXPECT_EQ(result.status, 2) << arguments.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(result.err.startsWith(QStringLiteral("parcelon-cli: ")));
+        EXPECT_TRUE(result.out.isEmpty());
+    }
+    EXPECT_TRUE(stored().isEmpty());
+}
+
+} // namespace
+
+// --- logistics list|export|import ---------------------------------------------
+
+#include "text/gbk.h"
+
+namespace {
+
+class CliLogisticsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const CliResult init =
+            runCli({QStringLiteral("--data-dir"), folder.path(), QStringLiteral("init")});
+        ASSERT_EQ(init.status, 0) << init.err.toStdString();
+    }
+
+    CliResult logistics(const QStringList &arguments)
+    {
+        return runCli(
+            QStringList{QStringLiteral("--data-dir"), folder.path(), QStringLiteral("logistics")} +
+            arguments);
+    }
+
+    // Writes a base data file in GBK with CR LF line ends.
+    QString baseFile(const QString &name, const QString &lines)
+    {
+        folder.write(name, Gbk::encode(lines));
+        return folder.file(name);
+    }
+
+    TestFolder folder;
+};
+
+TEST_F(CliLogisticsTest, ImportListExportRoundTrip)
+{
+    const QString base =
+        baseFile(QStringLiteral("base.csv"), QStringLiteral("Company_ID,Company_Name,ButtonID\r\n"
+                                                            "1,顺丰速运,SF\r\n"
+                                                            "\r\n"
+                                                            "2,申通快递,STO\r\n"
+                                                            "3,O'Brien,OB\r\n"));
+    const CliResult imported = logistics({QStringLiteral("import"), base});
+    ASSERT_EQ(imported.status, 0) << imported.err.toStdString();
+    EXPECT_EQ(imported.out, QStringLiteral("imported 3\n"));
+    EXPECT_TRUE(imported.err.isEmpty()) << imported.err.toStdString();
+
+    const struct
+    {
+        QStringList options;
+        QString rows;
+    } lists[] = {
+        {{}, QStringLiteral("SF\t顺丰速运\nSTO\t申通快递\nOB\tO'Brien\n")},
+        {{QStringLiteral("--search"), QStringLiteral("通")}, QStringLiteral("STO\t申通快递\n")},
+        {{QStringLiteral("--search=O'B")}, QStringLiteral("OB\tO'Brien\n")},
+        {{QStringLiteral("--search"), QStringLiteral("%")}, QString()},
+    };
+    for (const auto &l : lists) {
+        const CliResult listed = logistics(QStringList{QStringLiteral("list")} + l.options);
+        ASSERT_EQ(listed.status, 0) << listed.err.toStdString();
+        EXPECT_EQ(listed.out, QStringLiteral("编码\t快递公司名称\n") + l.rows)
+            << l.options.join(QLatin1Char(' ')).toStdString();
+    }
+
+    const QString exportFile = folder.file(QStringLiteral("快递.csv"));
+    const CliResult exported = logistics({QStringLiteral("export"), exportFile});
+    ASSERT_EQ(exported.status, 0) << exported.err.toStdString();
+    EXPECT_TRUE(exported.out.isEmpty());
+    EXPECT_EQ(folder.read(QStringLiteral("快递.csv")),
+              Gbk::encode(QStringLiteral("编码,快递公司名称\r\nSF,顺丰速运\r\nSTO,申通快递\r\n"
+                                         "OB,O'Brien\r\n")));
+}
+
+TEST_F(CliLogisticsTest, FailedImportExitsOneWithTheMessage)
+{
+    ASSERT_EQ(logistics({QStringLiteral("import"),
+                         baseFile(QStringLiteral("good.csv"),
+                                  QStringLiteral("h\r\n1,顺丰速运,SF\r\n2,申通快递,STO\r\n"))})
+                  .status,
+              0);
+
+    // A line of two fields: the rows before it replace the table.
+    const CliResult bad = logistics(
+        {QStringLiteral("import"),
+         baseFile(QStringLiteral("bad.csv"), QStringLiteral("h\r\n3,中通快递,ZTO\r\n4,韵达\r\n"))});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_TRUE(bad.out.isEmpty()) << bad.out.toStdString();
+    EXPECT_EQ(bad.err, QStringLiteral("parcelon-cli: 导入失败请检查csv文件内容是否正确. 其中 1 "
+                                      "项已被导入.ERROR:第 3 行有 2 个字段, 应为 3 个\n"));
+    EXPECT_EQ(logistics({QStringLiteral("list")}).out,
+              QStringLiteral("编码\t快递公司名称\nZTO\t中通快递\n"));
+
+    // A file that cannot be read leaves the table as it was.
+    const CliResult missing =
+        logistics({QStringLiteral("import"), folder.file(QStringLiteral("missing.csv"))});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(missing.err.startsWith(QStringLiteral("parcelon-cli: 导入失败")))
+        << missing.err.toStdString();
+    EXPECT_EQ(logistics({QStringLiteral("list")}).out,
+              QStringLiteral("编码\t快递公司名称\nZTO\t中通快递\n"));
+
+    // An export file that cannot be written.
+    const CliResult unwritable =
+        logistics({QStringLiteral("export"), folder.file(QStringLiteral("no/such/dir.csv"))});
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_TRUE(unwritable.err.startsWith(QStringLiteral("parcelon-cli: ")));
+}
+
+TEST_F(CliLogisticsTest, WrongCommandLinesExitTwo)
+{
+    const QList<QStringList> cases = {
+        {},
+        {QStringLiteral("frob")},
+        {QStringLiteral("list"), QStringLiteral("extra")},
+        {QStringLiteral("list"), QStringLiteral("--search")},
+        {QStringLiteral("list"), QStringLiteral("--keyword"), QStringLiteral("x")},
+        {QStringLiteral("export")},
+        {QStringLiteral("import")},
+        {QStringLiteral("import"), QStringLiteral("a.csv"), QStringLiteral("b.csv")},
+        {QStringLiteral("export"), QStringLiteral("a.csv"), QStringLiteral("--search"),
+         QStringLiteral("x")},
+    };
+    for (const QStringList &arguments : cases) {
+        const CliResult result = logistics(arguments);
+        EXPECT_EQ(result.status, 2) << arguments.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(result.err.startsWith(QStringLiteral("parcelon-cli: ")));
+        EXPECT_TRUE(result.out.isEmpty());
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A data folder made by "init", with helpers for the CSV commands.
+class CliCsvTest : public CliListTest
+{
+protected:
+    CliResult cli(const QStringList &arguments)
+    {
+        return runCli(QStringList{QStringLiteral("--data-dir"), folder.path()} + arguments);
+    }
+
+    QString writeFile(const QString &name, const QStringList &lines)
+    {
+        const QString path = folder.file(name);
+        QString error;
+        EXPECT_TRUE(CsvFile::writeLines(path, lines, &error)) << error.toStdString();
+        return path;
+    }
+
+    static QStringList readFile(const QString &path)
+    {
+        QStringList lines;
+        QString error;
+        EXPECT_TRUE(CsvFile::readLines(path, &lines, &error)) << error.toStdString();
+        return lines;
+    }
+};
+
+const QString SoldImportHeader = QStringLiteral(
+    "订单号(卖),订单号(买),发货方式,物流公司,运单号码,收货地址,收货人,手机,电话,识别码,"
+    "交易备注旗帜,交易备注");
+
+// Import replaces or appends the account's rows and prints the count; export
+// writes the list that "list" prints, as comma-separated lines under the
+// export header.
+TEST_F(CliCsvTest, ImportThenExportTheSameList)
+{
+    const QString in =
+        writeFile(QStringLiteral("in.csv"),
+                  {SoldImportHeader,
+                   QStringLiteral("S1,B1,快递,顺丰,SF1,杭州 西湖,张三,139,021,ID,红色,先发"),
+                   QStringLiteral("S2,,,,,上海,O'Neil,138,")});
+    const QStringList import = {QStringLiteral("import"), QStringLiteral("sold"), in,
+                                QStringLiteral("--account"), QStringLiteral(" shop ")};
+    for (const auto &[append, expected] : {std::pair{false, 2}, std::pair{true, 4}}) {
+        const CliResult result =
+            cli(append ? import + QStringList{QStringLiteral("--append")} : import);
+        ASSERT_EQ(result.status, 0) << result.err.toStdString();
+        EXPECT_EQ(result.out, QStringLiteral("imported 2\n"));
+        EXPECT_TRUE(result.err.isEmpty()) << result.err.toStdString();
+        EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from TB_Order_Object"
+                                           " where seller_nick='shop'"))
+                      .toInt(),
+                  expected);
+    }
+    // Replacing again leaves one copy of the file's rows.
+    ASSERT_EQ(cli(import).status, 0);
+
+    const QString out = folder.file(QStringLiteral("out.csv"));
+    const QStringList filters = {QStringLiteral("--account"), QStringLiteral("shop"),
+                                 QStringLiteral("--status"), QStringLiteral("2")};
+    const CliResult exported =
+        cli(QStringList{QStringLiteral("export"), QStringLiteral("sold"), out} + filters);
+    ASSERT_EQ(exported.status, 0) << exported.err.toStdString();
+    EXPECT_TRUE(exported.out.isEmpty());
+
+    const CliResult listed =
+        cli(QStringList{QStringLiteral("list"), QStringLiteral("sold")} + filters);
+    ASSERT_EQ(listed.status, 0);
+    QStringList expected;
+    for (const QString &line : listed.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        expected.append(
+            line.section(QLatin1Char('\t'), 1).replace(QLatin1Char('\t'), QLatin1Char(',')));
+    const QStringList lines = readFile(out);
+    EXPECT_EQ(lines, expected);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines.join(QLatin1Char('\n'))
+                    .contains(QStringLiteral(
+                        ",S1,B1,0.00,0.00,,快递,顺丰,SF1,杭州西湖,张三,139,021,shop,,")));
+}
+
+TEST_F(CliCsvTest, TemplatesOfBothLists)
+{
+    const std::pair<const char *, int> cases[] = {{"bought", 9}, {"sold", 12}};
+    for (const auto &[side, captions] : cases) {
+        const QString file = folder.file(QStringLiteral("template.csv"));
+        const CliResult result = cli({QStringLiteral("template"), QString::fromLatin1(side), file});
+        ASSERT_EQ(result.status, 0) << result.err.toStdString();
+        const QStringList lines = readFile(file);
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_EQ(lines.first().split(QLatin1Char(',')).size(), captions);
+        EXPECT_TRUE(lines.first().startsWith(side == std::string("bought")
+                                                 ? QStringLiteral("订单号(买),订单号(卖),")
+                                                 : QStringLiteral("订单号(卖),订单号(买),")));
+    }
+}
+
+// A file the import refuses, or an export that cannot be written, exits 1
+// with the message on one line; what was imported before the bad line stays.
+TEST_F(CliCsvTest, BadFilesExitOne)
+{
+    const QString wrongLine = writeFile(
+        QStringLiteral("wrong.csv"),
+        {QStringLiteral("header"), QStringLiteral("B1,S1,a,b,c,d,e,f,g"), QStringLiteral("B2,S2")});
+    const QString headerOnly = writeFile(QStringLiteral("header.csv"), {QStringLiteral("header")});
+    struct Case
+    {
+        QStringList arguments;
+        QString message;
+    };
+    const QList<Case> cases = {
+        {{QStringLiteral("import"), QStringLiteral("bought"), wrongLine,
+          QStringLiteral("--account"), QStringLiteral("buyer")},
+         QStringLiteral(
+             "parcelon-cli: 导入失败请检查csv文件内容是否正确. 其中 1 项已被导入.ERROR:")},
+        {{QStringLiteral("import"), QStringLiteral("sold"), headerOnly, QStringLiteral("--account"),
+          QStringLiteral("shop")},
+         QStringLiteral("parcelon-cli: 导入的文件没有数据，请检查后再导入.")},
+        {{QStringLiteral("import"), QStringLiteral("sold"),
+          folder.file(QStringLiteral("missing.csv")), QStringLiteral("--account"),
+          QStringLiteral("shop")},
+         QStringLiteral(
+             "parcelon-cli: 导入失败请检查csv文件内容是否正确. 其中 0 项已被导入.ERROR:")},
+        {{QStringLiteral("export"), QStringLiteral("bought"),
+          folder.file(QStringLiteral("no/such/dir/out.csv")), QStringLiteral("--account"),
+          QStringLiteral("buyer")},
+         QStringLiteral("parcelon-cli: Cannot create file")},
+        {{QStringLiteral("template"), QStringLiteral("sold"),
+          folder.file(QStringLiteral("no/such/dir/t.csv"))},
+         QStringLiteral("parcelon-cli: Cannot create file")},
+    };
+    for (const Case &c : cases) {
+        const CliResult result = cli(c.arguments);
+        const std::string label = c.arguments.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(result.status, 1) << label;
+        EXPECT_TRUE(result.err.startsWith(c.message)) << label << ": " << result.err.toStdString();
+        EXPECT_EQ(result.err.count(QLatin1Char('\n')), 1) << label;
+        EXPECT_TRUE(result.out.isEmpty()) << label;
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("select group_concat(bizOrderId) from TB_Order_Source"))
+                  .toString(),
+              QStringLiteral("B1"));
+}
+
+TEST_F(CliCsvTest, WrongCsvCommandLinesExitTwo)
+{
+    const QString file = folder.file(QStringLiteral("x.csv"));
+    const QList<QStringList> cases = {
+        {QStringLiteral("import"), QStringLiteral("sold"), file},
+        {QStringLiteral("import"), QStringLiteral("both"), file, QStringLiteral("--account"),
+         QStringLiteral("shop")},
+        {QStringLiteral("import"), QStringLiteral("sold"), QStringLiteral("--account"),
+         QStringLiteral("shop")},
+        {QStringLiteral("import"), QStringLiteral("sold"), file, QStringLiteral("--account"),
+         QStringLiteral("shop"), QStringLiteral("--status"), QStringLiteral("2")},
+        {QStringLiteral("export"), QStringLiteral("sold"), QStringLiteral("--account"),
+         QStringLiteral("shop")},
+        {QStringLiteral("export"), QStringLiteral("bought"), file},
+        {QStringLiteral("export"), QStringLiteral("bought"), file, QStringLiteral("--account"),
+         QStringLiteral("shop"), QStringLiteral("--join")},
+        {QStringLiteral("template"), QStringLiteral("sold")},
+        {QStringLiteral("template"), QStringLiteral("sold"), file, QStringLiteral("extra")},
+    };
+    for (const QStringList &arguments : cases) {
+        const CliResult result = cli(arguments);
+        EXPECT_EQ(result.status, 2) << arguments.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(result.err.startsWith(QStringLiteral("parcelon-cli: ")));
     }
 }
 

@@ -1,1 +1,454 @@
+#include "orders/orderimport.h"
+#include "recordingprompt.h"
+#include "session/debuglog.h"
+#include "session/progress.h"
+#include "session/sessionstate.h"
+#include "store/database.h"
+#include "store/storeopener.h"
+#include "testfolder.h"
+#include "text/csvfile.h"
+#include "text/gbk.h"
+
+#include <QDateTime>
+
 #include <gtest/gtest.h>
+
+namespace {
+
+// A progress panel that records what it was told.
+class RecordingProgress : public Progress
+{
+public:
+    void ShowProcessPanel(int side) override { calls.append(QStringLiteral("panel %1").arg(side)); }
+    void show() override
+    {
+        visible = true;
+        calls.append(QStringLiteral("show"));
+    }
+    void hide() override
+    {
+        visible = false;
+        calls.append(QStringLiteral("hide"));
+    }
+    bool isVisible() const override { return visible; }
+    void setCaption(const QString &caption) override { captions.append(caption); }
+
+    bool visible = false;
+    QStringList calls;
+    QStringList captions;
+};
+
+// A prompt that also keeps the filter of the open dialog.
+class FilterPrompt : public RecordingPrompt
+{
+public:
+    QString openFileName(const QString &title, const QString &filter,
+                         const QString &proposedName) override
+    {
+        filters.append(filter);
+        return RecordingPrompt::openFileName(title, filter, proposedName);
+    }
+    QStringList filters;
+};
+
+const QString Buyer = QStringLiteral("buyer");
+const QString Seller = QStringLiteral("shop:seller");
+
+const QString BoughtHeader = QStringLiteral("订单号(买),订单号(卖),发货方式,物流公司,运单号码,"
+                                            "收货地址,收货人,手机,电话");
+const QString SoldHeader = QStringLiteral("订单号(卖),订单号(买),发货方式,物流公司,运单号码,"
+                                          "收货地址,收货人,手机,电话,识别码,交易备注旗帜,交易备注");
+
+// A line of `count` fields "p1" ... "pN" with the order number first.
+QString lineOf(const QString &order, int count)
+{
+    QStringList fields{order};
+    for (int i = 2; i <= count; ++i)
+        fields.append(QStringLiteral("p%1").arg(i));
+    return fields.join(QLatin1Char(','));
+}
+
+class ImportTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(openStore(db, folder.storeFile(), defaultStorePassword()).opened);
+        state.TLOGIN.SourceName = Buyer;
+        state.TLOGIN.ObjectName = Seller;
+    }
+
+    // Writes the lines (GBK, CR LF) and imports them with every question
+    // answered yes.
+    OrderImport::Result importLines(OrderSide side, const QStringList &lines, bool append = false)
+    {
+        return importBytes(side, CsvFile::encodeLines(lines), append);
+    }
+
+    OrderImport::Result importBytes(OrderSide side, const QByteArray &bytes, bool append = false)
+    {
+        const QString name = QStringLiteral("in%1.csv").arg(++m_files);
+        folder.write(name, bytes);
+        prompt.setNextFileName(folder.file(name));
+        return run(side, append);
+    }
+
+    OrderImport::Result run(OrderSide side, bool append)
+    {
+        OrderImport import(db, state, progress, log, prompt);
+        return import.ImportData(side, append);
+    }
+
+    // An existing row of an account, to see what replace mode deletes.
+    void existing(OrderSide side, const QString &account, const QString &order)
+    {
+        db.exec(side == OrderSide::Source
+                    ? QStringLiteral("insert into TB_Order_Source(nick, bizOrderId) values (?, ?)")
+                    : QStringLiteral(
+                          "insert into TB_Order_Object(seller_nick, bizOrderId) values (?, ?)"),
+                {account, order});
+    }
+
+    // The order numbers of an account's rows in insertion order.
+    QStringList orders(OrderSide side, const QString &account)
+    {
+        Statement query = db.prepare(
+            side == OrderSide::Source
+                ? QStringLiteral(
+                      "select bizOrderId from TB_Order_Source where nick=? order by uniqid")
+                : QStringLiteral("select bizOrderId from TB_Order_Object where seller_nick=? "
+                                 "order by uniqid"),
+            {account});
+        QStringList result;
+        while (query.next())
+            result.append(query.text(0));
+        return result;
+    }
+
+    // Every column of the sold rows that an import sets, in file order, then
+    // doctype, owner and status.
+    QList<QStringList> soldRows()
+    {
+        Statement query = db.prepare(QStringLiteral(
+            "select bizOrderId, bizOrderId_fk, logistics_type, logistics_company, logistics_id,"
+            " addr, receiver_name, receiver_mobile, receiver_phone, identcode, tag_color,"
+            " tag_memo, doctype, seller_nick, trade_status from TB_Order_Object order by uniqid"));
+        QList<QStringList> rows;
+        while (query.next()) {
+            QStringList row;
+            for (int c = 0; c < 15; ++c)
+                row.append(query.text(c));
+            rows.append(row);
+        }
+        return rows;
+    }
+
+    TestFolder folder;
+    Database db;
+    SessionState state;
+    RecordingProgress progress;
+    DebugLog log;
+    FilterPrompt prompt;
+
+private:
+    int m_files = 0;
+};
+
+QStringList texts(std::initializer_list<const char *> items)
+{
+    QStringList result;
+    for (const char *item : items)
+        result.append(QString::fromUtf8(item));
+    return result;
+}
+
+TEST_F(ImportTest, SoldLinesOfNineTenAndTwelveFields)
+{
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    const OrderImport::Result result =
+        importLines(OrderSide::Object,
+                    {SoldHeader, QStringLiteral("S1,B1,快递,顺丰,SF1,杭州市西湖区,张三,139,0571"),
+                     QStringLiteral("S2,B2,快递,中通,ZT2,上海市,李四,138,,ID2"),
+                     QStringLiteral("S3,,虚拟物品,,,北京市,王五,137,010,ID3,红色,先发")});
+    const QDateTime after = QDateTime::currentDateTime().addSecs(1);
+
+    EXPECT_EQ(result.outcome, OrderImport::Outcome::Imported);
+    EXPECT_EQ(result.count, 3);
+    EXPECT_EQ(soldRows(),
+              (QList<QStringList>{texts({"S1", "B1", "快递", "顺丰", "SF1", "杭州市西湖区", "张三",
+                                         "139", "0571", "", "", "", "2", "shop:seller", "2"}),
+                                  texts({"S2", "B2", "快递", "中通", "ZT2", "上海市", "李四", "138",
+                                         "", "ID2", "", "", "2", "shop:seller", "2"}),
+                                  texts({"S3", "", "虚拟物品", "", "", "北京市", "王五", "137",
+                                         "010", "ID3", "红色", "先发", "2", "shop:seller", "2"})}));
+    // Every row gets the store's current date and time.
+    Statement times = db.prepare(QStringLiteral("select dealtime from TB_Order_Object"));
+    while (times.next()) {
+        const QDateTime dealtime =
+            QDateTime::fromString(times.text(0), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        EXPECT_TRUE(dealtime >= before && dealtime <= after) << times.text(0).toStdString();
+    }
+
+    EXPECT_EQ(prompt.dialogTitles, QStringList{QStringLiteral("导入数据")});
+    EXPECT_EQ(prompt.filters,
+              QStringList{QStringLiteral("CSV格式或文本格式(*.csv;*.txt)|*.csv;*.txt")});
+    ASSERT_EQ(prompt.shown.size(), 2);
+    EXPECT_EQ(prompt.shown[0].text, QStringLiteral("请确认是否要从文件导入数据?"));
+    EXPECT_TRUE(prompt.shown[0].question);
+    EXPECT_EQ(prompt.shown[1].text, QStringLiteral("完成导入数据,请确认. 共 3 项,请确认"));
+    EXPECT_EQ(prompt.shown[1].icon, Prompt::Icon::Information);
+    EXPECT_EQ(progress.calls, texts({"panel 1", "show", "hide"}));
+    EXPECT_EQ(progress.captions.value(0), QStringLiteral("正在从文件导入数据..."));
+    EXPECT_TRUE(log.lines().isEmpty());
+}
+
+TEST_F(ImportTest, BoughtLinesBelongToTheBuyerAsShipped)
+{
+    const OrderImport::Result result =
+        importLines(OrderSide::Source,
+                    {BoughtHeader, QStringLiteral("B1,S1,快递,顺丰,SF1,杭州,张三,139,0571")});
+    EXPECT_EQ(result.count, 1);
+    Statement row = db.prepare(QStringLiteral(
+        "select nick, trade_status, doctype, bizOrderId, bizOrderId_fk, logistics_id,"
+        " receiver_phone, dealtime from TB_Order_Source"));
+    ASSERT_TRUE(row.next());
+    EXPECT_EQ(row.text(0), Buyer);
+    EXPECT_EQ(row.integer(1), 1);
+    EXPECT_EQ(row.integer(2), 2);
+    EXPECT_EQ(row.text(3), QStringLiteral("B1"));
+    EXPECT_EQ(row.text(4), QStringLiteral("S1"));
+    EXPECT_EQ(row.text(5), QStringLiteral("SF1"));
+    EXPECT_EQ(row.text(6), QStringLiteral("0571"));
+    EXPECT_FALSE(row.text(7).isEmpty());
+    EXPECT_FALSE(row.next());
+    EXPECT_EQ(progress.calls.value(0), QStringLiteral("panel 0"));
+}
+
+// The bought side takes exactly 9 fields, the sold side 9, 10 or 12; any
+// other count ends the import at that line.
+TEST_F(ImportTest, FieldCounts)
+{
+    struct Case
+    {
+        OrderSide side;
+        int fields;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {OrderSide::Source, 8, false},  {OrderSide::Source, 9, true},
+        {OrderSide::Source, 10, false}, {OrderSide::Object, 8, false},
+        {OrderSide::Object, 9, true},   {OrderSide::Object, 10, true},
+        {OrderSide::Object, 11, false}, {OrderSide::Object, 12, true},
+        {OrderSide::Object, 13, false},
+    };
+    for (const Case &c : cases) {
+        const QString order = QStringLiteral("N%1-%2").arg(int(c.side)).arg(c.fields);
+        const OrderImport::Result result = importLines(
+            c.side, {QStringLiteral("header"), lineOf(order, c.fields)}, /*append=*/true);
+        const std::string label = order.toStdString();
+        EXPECT_EQ(OrderImport::acceptsFieldCount(c.side, c.fields), c.accepted) << label;
+        EXPECT_EQ(result.failed(), !c.accepted) << label;
+        EXPECT_EQ(result.count, c.accepted ? 1 : 0) << label;
+        EXPECT_EQ(orders(c.side, c.side == OrderSide::Source ? Buyer : Seller).contains(order),
+                  c.accepted)
+            << label;
+        if (!c.accepted) {
+            EXPECT_TRUE(prompt.lastText().startsWith(
+                QStringLiteral("导入失败请检查csv文件内容是否正确.\r\n其中 0 项已被导入.ERROR:")))
+                << label;
+            EXPECT_EQ(prompt.shown.last().icon, Prompt::Icon::Warning) << label;
+        }
+    }
+}
+
+TEST_F(ImportTest, FailureInTheMiddleKeepsTheRowsBefore)
+{
+    existing(OrderSide::Object, Seller, QStringLiteral("old"));
+    const OrderImport::Result result = importLines(
+        OrderSide::Object,
+        {SoldHeader, lineOf(QStringLiteral("S1"), 9), QString(), lineOf(QStringLiteral("S2"), 12),
+         QStringLiteral("S3,a,b,c,d,e,f,g,h,i,O'Neil"), lineOf(QStringLiteral("S4"), 9)});
+    EXPECT_EQ(result.outcome, OrderImport::Outcome::Failed);
+    EXPECT_EQ(result.count, 2);
+    // Replace mode deleted the old row before the failure; it stays deleted.
+    EXPECT_EQ(orders(OrderSide::Object, Seller), texts({"S1", "S2"}));
+    EXPECT_TRUE(prompt.lastText().startsWith(
+        QStringLiteral("导入失败请检查csv文件内容是否正确.\r\n其中 2 项已被导入.ERROR:")))
+        << prompt.lastText().toStdString();
+    EXPECT_TRUE(prompt.lastText().contains(QStringLiteral("11")));
+    ASSERT_EQ(log.lines().size(), 1);
+    const QString logged = log.lines().first();
+    EXPECT_TRUE(logged.startsWith(QStringLiteral("ERR:Insert Into TB_Order_Object(\r\n")))
+        << logged.toStdString();
+    EXPECT_TRUE(logged.contains(QStringLiteral(",tag_color\r\n,tag_memo")));
+    EXPECT_TRUE(logged.endsWith(QStringLiteral("'shop:seller',2,'S3','a','b','c','d','e','f','g',"
+                                               "'h','i','O''Neil')")))
+        << logged.toStdString();
+    EXPECT_FALSE(progress.visible);
+    // The store takes new work afterwards: nothing is left half open.
+    EXPECT_EQ(
+        importLines(OrderSide::Object, {SoldHeader, lineOf(QStringLiteral("S5"), 9)}, true).count,
+        1);
+}
+
+TEST_F(ImportTest, ReplaceTouchesOnlyTheAccountsRowsAppendKeepsThem)
+{
+    for (const bool append : {false, true}) {
+        db.exec(QStringLiteral("delete from TB_Order_Source"));
+        existing(OrderSide::Source, Buyer, QStringLiteral("mine"));
+        existing(OrderSide::Source, QStringLiteral("other"), QStringLiteral("theirs"));
+        existing(OrderSide::Source, QStringLiteral("buyer:sub"), QStringLiteral("sub"));
+        const OrderImport::Result result = importLines(
+            OrderSide::Source, {BoughtHeader, lineOf(QStringLiteral("new"), 9)}, append);
+        EXPECT_EQ(result.count, 1);
+        EXPECT_EQ(orders(OrderSide::Source, Buyer),
+                  append ? texts({"mine", "new"}) : texts({"new"}));
+        EXPECT_EQ(orders(OrderSide::Source, QStringLiteral("other")), texts({"theirs"}));
+        EXPECT_EQ(orders(OrderSide::Source, QStringLiteral("buyer:sub")), texts({"sub"}));
+    }
+}
+
+// A file with nothing after its header warns and changes nothing, also in
+// replace mode.
+TEST_F(ImportTest, FilesWithoutDataWarnAndDeleteNothing)
+{
+    existing(OrderSide::Object, Seller, QStringLiteral("old"));
+    const QByteArray files[] = {QByteArray(), Gbk::encode(SoldHeader),
+                                CsvFile::encodeLines({SoldHeader})};
+    for (const QByteArray &bytes : files) {
+        progress.calls.clear();
+        const OrderImport::Result result = importBytes(OrderSide::Object, bytes);
+        EXPECT_EQ(result.outcome, OrderImport::Outcome::NoData);
+        EXPECT_FALSE(result.ran());
+        EXPECT_EQ(prompt.lastText(), QStringLiteral("导入的文件没有数据，请检查后再导入."));
+        EXPECT_EQ(prompt.shown.last().icon, Prompt::Icon::Warning);
+        EXPECT_EQ(progress.calls.last(), QStringLiteral("hide"));
+        EXPECT_EQ(orders(OrderSide::Object, Seller), texts({"old"}));
+    }
+}
+
+TEST_F(ImportTest, BlankLinesSkippedBlanksAndQuotesRemoved)
+{
+    const OrderImport::Result result = importLines(
+        OrderSide::Source,
+        {lineOf(QStringLiteral("first-line-is-always-skipped"), 9), QString(),
+         QStringLiteral("   "), QStringLiteral("\t \t"),
+         QStringLiteral(
+             "\"B 1\", \"S1\" ,快 递,\"顺丰\",SF\t1,\"杭州市 西湖区 文三路\",张 三,139 ,"),
+         QString()});
+    EXPECT_EQ(result.count, 1);
+    Statement row = db.prepare(QStringLiteral(
+        "select bizOrderId, bizOrderId_fk, logistics_type, logistics_company, logistics_id, addr,"
+        " receiver_name, receiver_mobile, receiver_phone from TB_Order_Source"));
+    ASSERT_TRUE(row.next());
+    QStringList stored;
+    for (int c = 0; c < 9; ++c)
+        stored.append(row.text(c));
+    EXPECT_EQ(stored,
+              texts({"B1", "S1", "快递", "顺丰", "SF1", "杭州市西湖区文三路", "张三", "139", ""}));
+    EXPECT_FALSE(row.next());
+}
+
+// Values reach the store as they were written: a "'" is no quote to SQL.
+TEST_F(ImportTest, ApostrophesAreStoredAsWritten)
+{
+    state.TLOGIN.ObjectName = QStringLiteral("O'Shop");
+    existing(OrderSide::Object, QStringLiteral("O'Shop"), QStringLiteral("old"));
+    const OrderImport::Result result = importLines(
+        OrderSide::Object,
+        {SoldHeader, QStringLiteral("S'1,B1,x,y,z,O'Neil's');drop/**/table/**/_Account;--,n,m,p")});
+    EXPECT_EQ(result.count, 1);
+    EXPECT_EQ(orders(OrderSide::Object, QStringLiteral("O'Shop")), texts({"S'1"}));
+    EXPECT_EQ(db.scalar(QStringLiteral("select addr from TB_Order_Object")).toString(),
+              QStringLiteral("O'Neil's');drop/**/table/**/_Account;--"));
+    EXPECT_TRUE(db.tableExists(QStringLiteral("_Account")));
+}
+
+// Without an account chosen the rows are stored with an empty owner, and
+// replace mode deletes only the rows whose owner is empty.
+TEST_F(ImportTest, EmptyAccountName)
+{
+    state.TLOGIN.ObjectName.clear();
+    existing(OrderSide::Object, QString(), QStringLiteral("old-empty"));
+    existing(OrderSide::Object, Seller, QStringLiteral("seller's"));
+    const OrderImport::Result result =
+        importLines(OrderSide::Object, {SoldHeader, lineOf(QStringLiteral("new"), 9)});
+    EXPECT_EQ(result.count, 1);
+    EXPECT_EQ(orders(OrderSide::Object, QString()), texts({"new"}));
+    EXPECT_EQ(orders(OrderSide::Object, Seller), texts({"seller's"}));
+}
+
+TEST_F(ImportTest, ReadsUtf8WithOrWithoutBomAndGbk)
+{
+    const QString text =
+        SoldHeader + QStringLiteral("\r\nS1,B1,快递,顺丰,SF1,浙江省杭州市,张三,139,");
+    const std::pair<const char *, QByteArray> files[] = {
+        {"utf-8", text.toUtf8()},
+        {"utf-8 with bom", QByteArray("\xEF\xBB\xBF") + text.toUtf8()},
+        {"gbk", Gbk::encode(text)},
+    };
+    for (const auto &[name, bytes] : files) {
+        db.exec(QStringLiteral("delete from TB_Order_Object"));
+        EXPECT_EQ(importBytes(OrderSide::Object, bytes).count, 1) << name;
+        EXPECT_EQ(db.scalar(QStringLiteral("select addr || receiver_name from TB_Order_Object"))
+                      .toString(),
+                  QStringLiteral("浙江省杭州市张三"))
+            << name;
+    }
+}
+
+TEST_F(ImportTest, NothingHappensWithoutAFileOrAYes)
+{
+    existing(OrderSide::Source, Buyer, QStringLiteral("old"));
+    // No file chosen: no question either.
+    EXPECT_EQ(run(OrderSide::Source, false).outcome, OrderImport::Outcome::Cancelled);
+    EXPECT_TRUE(prompt.shown.isEmpty());
+    // The question answered No.
+    prompt.setNextAnswer(false);
+    folder.write(QStringLiteral("x.csv"),
+                 CsvFile::encodeLines({BoughtHeader, lineOf(QStringLiteral("B"), 9)}));
+    prompt.setNextFileName(folder.file(QStringLiteral("x.csv")));
+    EXPECT_EQ(run(OrderSide::Source, false).outcome, OrderImport::Outcome::Cancelled);
+    EXPECT_TRUE(progress.calls.isEmpty());
+    // Another operation running: not even the dialog.
+    progress.visible = true;
+    EXPECT_EQ(run(OrderSide::Source, false).outcome, OrderImport::Outcome::Busy);
+    EXPECT_EQ(prompt.dialogTitles.size(), 2);
+    EXPECT_EQ(orders(OrderSide::Source, Buyer), texts({"old"}));
+}
+
+// A file that cannot be read fails before anything is deleted.
+TEST_F(ImportTest, UnreadableFileChangesNothing)
+{
+    existing(OrderSide::Source, Buyer, QStringLiteral("old"));
+    prompt.setNextFileName(folder.file(QStringLiteral("missing.csv")));
+    const OrderImport::Result result = run(OrderSide::Source, false);
+    EXPECT_EQ(result.outcome, OrderImport::Outcome::Failed);
+    EXPECT_TRUE(result.ran());
+    EXPECT_TRUE(prompt.lastText().startsWith(
+        QStringLiteral("导入失败请检查csv文件内容是否正确.\r\n其中 0 项已被导入.ERROR:")));
+    EXPECT_EQ(orders(OrderSide::Source, Buyer), texts({"old"}));
+    EXPECT_FALSE(progress.visible);
+}
+
+// A statement the store refuses ends the import like a wrong line does, and
+// the log shows the statement with the values it had.
+TEST_F(ImportTest, StoreRefusalEndsTheImport)
+{
+    db.exec(
+        QStringLiteral("create trigger refuse before insert on TB_Order_Source"
+                       " when new.bizOrderId = 'bad' begin select raise(abort, 'refused'); end"));
+    const OrderImport::Result result = importLines(
+        OrderSide::Source, {BoughtHeader, lineOf(QStringLiteral("good"), 9),
+                            lineOf(QStringLiteral("bad"), 9), lineOf(QStringLiteral("later"), 9)});
+    EXPECT_EQ(result.outcome, OrderImport::Outcome::Failed);
+    EXPECT_EQ(result.count, 1);
+    EXPECT_EQ(orders(OrderSide::Source, Buyer), texts({"good"}));
+    EXPECT_EQ(prompt.lastText(), CsvFile::importFailureMessage(1, QStringLiteral("refused")));
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_TRUE(log.lines().first().startsWith(QStringLiteral("ERR:Insert Into TB_Order_Source(")));
+    EXPECT_TRUE(log.lines().first().contains(QStringLiteral("'buyer',1,'bad','p2'")))
+        << log.lines().first().toStdString();
+}
+
+} // namespace

@@ -4,7 +4,10 @@
 // the table below and one run function taking the remaining arguments.
 // Exit codes: 0 done, 1 the work failed, 2 wrong command line.
 
+#include "csvbenchmark.h"
 #include "datasetgenerator.h"
+#include "refreshbenchmark.h"
+#include "storeloader.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,9 +34,20 @@ struct Subcommand
 };
 
 int runGenerate(const QStringList &arguments);
+int runLoad(const QStringList &arguments);
+int runRefresh(const QStringList &arguments);
+int runImport(const QStringList &arguments);
+int runExport(const QStringList &arguments);
 
 const Subcommand subcommands[] = {
     {"generate", "generate --orders N [--seed S] --out DIR", runGenerate},
+    {"load",
+     "load --data-dir DIR --in GENDIR [--account-buyer NAME] [--account-seller NAME] "
+     "[--days N] [--association M]",
+     runLoad},
+    {"refresh", "refresh [--orders N] [--seed S] [--work DIR] [--mode M]", runRefresh},
+    {"import", "import [--orders N] [--seed S] [--work DIR]", runImport},
+    {"export", "export [--orders N] [--seed S] [--work DIR]", runExport},
 };
 
 void printError(const QString &message)
@@ -79,6 +93,58 @@ int runGenerate(const QStringList &arguments)
                 summary.soldOrders, qPrintable(QDir::toNativeSeparators(options->outputFolder)),
                 static_cast<long long>(timer.elapsed()));
     return exitOk;
+}
+
+// Adds a generated data set to a data folder's store, for the window and the
+// screenshots.
+int runLoad(const QStringList &arguments)
+{
+    QString error;
+    const std::optional<StoreLoader::Options> options =
+        StoreLoader::parseArguments(arguments, &error);
+    if (!options)
+        return usageError(error, "load");
+    StoreLoader::Result result;
+    if (!StoreLoader::load(*options, &result, &error)) {
+        printError(error);
+        return exitFailure;
+    }
+    std::printf("loaded %d bought and %d sold orders into %s (%lld ms)\n", result.boughtRows,
+                result.soldRows, qPrintable(QDir::toNativeSeparators(result.storeFile)),
+                static_cast<long long>(result.elapsedMs));
+    return exitOk;
+}
+
+int runRefresh(const QStringList &arguments)
+{
+    QString error;
+    const std::optional<RefreshBenchmark::Options> options =
+        RefreshBenchmark::parseArguments(arguments, &error);
+    if (!options)
+        return usageError(error, "refresh");
+    return RefreshBenchmark::run(*options) == 0 ? exitOk : exitFailure;
+}
+
+// Times the sold list's CSV import against the sqlcipher shell's .import.
+int runImport(const QStringList &arguments)
+{
+    QString error;
+    const std::optional<CsvBenchmark::Options> options =
+        CsvBenchmark::parseArguments(arguments, &error);
+    if (!options)
+        return usageError(error, "import");
+    return CsvBenchmark::runImport(*options) == 0 ? exitOk : exitFailure;
+}
+
+// Times the CSV export of a large sold list.
+int runExport(const QStringList &arguments)
+{
+    QString error;
+    const std::optional<CsvBenchmark::Options> options =
+        CsvBenchmark::parseArguments(arguments, &error);
+    if (!options)
+        return usageError(error, "export");
+    return CsvBenchmark::runExport(*options) == 0 ? exitOk : exitFailure;
 }
 
 } // namespace

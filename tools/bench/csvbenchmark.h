@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <optional>
+
+// Times the CSV import of the sold list against the sqlcipher shell's .import
+// of the same rows into the same table, and the CSV export of a large sold
+// list, and reports the figures with the targets they should meet.
+class CsvBenchmark
+{
+public:
+    // The words of "import|export [--orders N] [--seed S] [--work DIR]" after
+    // the subcommand.
+    struct Options
+    {
+        int orderCount = 100000;
+        quint64 seed = 1;
+        QString workFolder; // empty: a temporary folder, removed at the end
+    };
+
+    static std::optional<Options> parseArguments(const QStringList &arguments,
+                                                 QString *errorMessage);
+
+    // Each returns 0 when the figures were measured (whether or not they meet
+    // the targets), 1 when the work failed.
+    static int runImport(const Options &options);
+    static int runExport(const Options &options);
+};

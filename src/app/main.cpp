@@ -1,4 +1,5 @@
 #include "browserpanel.h"
+#include "demolauncher.h"
 #include "desktopservices.h"
 #include "mainwindow.h"
 #include "messageboxprompt.h"
@@ -41,9 +42,20 @@ int main(int argc, char *argv[])
         QApplication::installTranslator(&qtTranslator);
 
     MessageBoxPrompt prompt;
+    QString dataFolder = dataDirArgument(app.arguments());
+    // Demo mode: the same program on a prepared folder, with the local TOP
+    // stand-in running for as long as the program does.
+    DemoLauncher demo;
+    if (app.arguments().contains(QStringLiteral("--demo"))) {
+        QString error;
+        if (!demo.start(dataFolder, QApplication::applicationDirPath(), &error)) {
+            prompt.message(error, Prompt::Icon::Error, QStringLiteral("错误"));
+            return 1;
+        }
+        dataFolder = demo.dataFolder();
+    }
     Workspace workspace;
-    if (!workspace.start(dataDirArgument(app.arguments()), QApplication::applicationDirPath(),
-                         prompt))
+    if (!workspace.start(dataFolder, QApplication::applicationDirPath(), prompt))
         return 1;
 
     QApplication::setWindowIcon(OrderImages::applicationIcon());

@@ -13,3 +13,4 @@ int runExportCommand(CliContext &context, const QStringList &arguments);
 int runTemplateCommand(CliContext &context, const QStringList &arguments);
 int runImportCommand(CliContext &context, const QStringList &arguments);
 int runLogisticsCommand(CliContext &context, const QStringList &arguments);
+int runApiCommand(CliContext &context, const QStringList &arguments);

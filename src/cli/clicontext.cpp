@@ -1,5 +1,6 @@
 #include "clicontext.h"
 
+#include "commandline.h"
 #include "consoleprompt.h"
 #include "session/workspace.h"
 
@@ -9,7 +10,8 @@
 
 const char *CliContext::usageText()
 {
-    return "usage: parcelon-cli [--data-dir DIR] COMMAND ...\n"
+    return "usage: parcelon-cli [--data-dir DIR] [--demo] COMMAND ...\n"
+           "  --demo: run on the demo shop, with the local TOP stand-in\n"
            "commands:\n"
            "  init                              create, or open and upgrade, the store\n"
            "  list bought|sold --account NAME [--from YYYY-MM-DD] [--to YYYY-MM-DD]\n"
@@ -23,7 +25,11 @@ const char *CliContext::usageText()
            "  import bought|sold FILE --account NAME [--append]\n"
            "  logistics list [--search TEXT]\n"
            "  logistics export FILE\n"
-           "  logistics import FILE\n";
+           "  logistics import FILE\n"
+           "  api download --account NAME [--from YYYY-MM-DD] [--to YYYY-MM-DD]\n"
+           "       [--all-statuses] [--ignore-errors]\n"
+           "  api ship --account NAME [filters as for list sold] [--ignore-errors]\n"
+           "       [--resend] [--no-flag]\n";
 }
 
 QString tableLine(const QStringList &cells)
@@ -57,6 +63,17 @@ int CliContext::fail(const QString &message)
     m_err << cliErrorLine(message) << '\n';
     m_err.flush();
     return Failed;
+}
+
+int CliContext::checkAccountLine(const CommandLine &line, const QString &command)
+{
+    if (!line.isValid())
+        return usage(line.error());
+    if (!line.positionals().isEmpty())
+        return usage(QStringLiteral("unexpected argument %1").arg(line.positionals().first()));
+    if (!line.has(QStringLiteral("account")))
+        return usage(QStringLiteral("%1 needs --account NAME").arg(command));
+    return Done;
 }
 
 bool CliContext::startWorkspace()

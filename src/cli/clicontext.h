@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class CommandLine;
 class ConsolePrompt;
 class Workspace;
 
@@ -29,6 +30,11 @@ public:
     int usage(const QString &message);
     // Writes "parcelon-cli: message"; returns Failed.
     int fail(const QString &message);
+
+    // Checks a command line that takes no positional words and needs
+    // --account NAME (`command` names it in the message). Returns Done when
+    // the command may run, else Usage after writing why.
+    int checkAccountLine(const CommandLine &line, const QString &command);
 
     // Opens the data folder and the store; false when the run must end (the
     // reason was written to standard error).

@@ -2,6 +2,8 @@
 
 #include "clicommands.h"
 #include "clicontext.h"
+#include "consoleprompt.h"
+#include "demolauncher.h"
 
 #include <cstring>
 
@@ -19,7 +21,7 @@ const Command commands[] = {
     {"init", runInitCommand},         {"list", runListCommand},
     {"account", runAccountCommand},   {"export", runExportCommand},
     {"template", runTemplateCommand}, {"import", runImportCommand},
-    {"logistics", runLogisticsCommand},
+    {"logistics", runLogisticsCommand}, {"api", runApiCommand},
 };
 
 } // namespace
@@ -33,6 +35,7 @@ int CliRunner::run(const QStringList &arguments, const QString *standardInput)
 {
     // Global options stand before the command.
     QString dataDir;
+    bool demo = false;
     int i = 0;
     QString usageError;
     while (i < arguments.size() && arguments.at(i).startsWith(QLatin1String("--"))) {
@@ -47,6 +50,9 @@ int CliRunner::run(const QStringList &arguments, const QString *standardInput)
         } else if (option.startsWith(QLatin1String("--data-dir="))) {
             dataDir = option.mid(int(std::strlen("--data-dir=")));
             ++i;
+        } else if (option == QLatin1String("--demo")) {
+            demo = true;
+            ++i;
         } else if (option == QLatin1String("--help")) {
             m_out << CliContext::usageText();
             return Done;
@@ -54,6 +60,18 @@ int CliRunner::run(const QStringList &arguments, const QString *standardInput)
             usageError = QStringLiteral("unknown option %1").arg(option);
             break;
         }
+    }
+    // Demo mode: the same commands on the demo folder, with the local TOP
+    // stand-in running while the command does.
+    DemoLauncher launcher;
+    if (demo && usageError.isEmpty() && i < arguments.size()) {
+        QString error;
+        if (!launcher.start(dataDir, m_programFolder, &error)) {
+            m_err << cliErrorLine(error) << '\n';
+            m_err.flush();
+            return Failed;
+        }
+        dataDir = launcher.dataFolder();
     }
     CliContext context(m_out, m_err, m_programFolder, dataDir);
     if (standardInput)

@@ -34,13 +34,8 @@ int runListCommand(CliContext &context, const QStringList &arguments)
         return context.usage(QStringLiteral("list needs bought or sold"));
     const CommandLine line(arguments.mid(1), ListFilterOptions::valueOptions(side),
                            ListFilterOptions::flags(side));
-    if (!line.isValid())
-        return context.usage(line.error());
-    if (!line.positionals().isEmpty())
-        return context.usage(
-            QStringLiteral("unexpected argument %1").arg(line.positionals().first()));
-    if (!line.has(QStringLiteral("account")))
-        return context.usage(QStringLiteral("list needs --account NAME"));
+    if (const int status = context.checkAccountLine(line, QStringLiteral("list")))
+        return status;
     if (!context.startWorkspace())
         return CliContext::Failed;
 

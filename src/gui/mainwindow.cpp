@@ -11,6 +11,7 @@
 #include "orderlistcontroller.h"
 #include "ordersidepanel.h"
 #include "progresspanel.h"
+#include "shippingcontroller.h"
 #include "accounts/accountchoices.h"
 #include "logistics/logisticsimport.h"
 #include "orders/listoperations.h"
@@ -23,6 +24,8 @@
 #include "session/workspace.h"
 #include "store/parameters.h"
 #include "store/storeerror.h"
+#include "top/networktoptransport.h"
+#include "top/topclient.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -69,7 +72,7 @@ QString mainWindowCaption(const QString &appVersion)
 }
 
 MainWindow::MainWindow(Workspace &workspace, Prompt &prompt, Shell &shell, Clipboard &clipboard,
-                       QWidget *parent)
+                       QWidget *parent, TopTransport *topTransport)
     : QMainWindow(parent), m_workspace(workspace), m_prompt(prompt), m_shell(shell),
       m_clipboard(clipboard), m_log(new DebugLog(this))
 {
@@ -89,6 +92,7 @@ MainWindow::MainWindow(Workspace &workspace, Prompt &prompt, Shell &shell, Clipb
 
     m_menu = new MainMenu(this);
     buildCentralArea();
+    buildShipping(topTransport);
     buildTray();
     connectMenu();
     SetColor(this);
@@ -183,6 +187,21 @@ void MainWindow::buildCentralArea()
         button->setEnabled(false);
 }
 
+void MainWindow::buildShipping(TopTransport *topTransport)
+{
+    // One client for the whole run: the sold-trades download and the API
+    // batch sign and post through it.
+    if (!topTransport) {
+        m_ownTopTransport = std::make_unique<NetworkTopTransport>();
+        topTransport = m_ownTopTransport.get();
+    }
+    m_topClient =
+        std::make_unique<TopClient>(*topTransport, *m_log, m_workspace.settings().top.url);
+    const WindowContext context{m_workspace, m_state,  m_prompt,   *m_progress,
+                                *m_log,      m_shell,  m_clipboard};
+    m_shipping = new ShippingController(m_object, context, *m_topClient, this);
+}
+
 void MainWindow::buildTray()
 {
     m_tray = new QSystemTrayIcon(OrderImages::applicationIcon(), this);
@@ -263,7 +282,7 @@ void MainWindow::firstShow()
     m_objectPanel->dateFrom()->setDate(today.addDays(-soldDays));
     m_objectPanel->dateTo()->setDate(today);
     m_object->setAssociationMode(mode);
-    m_objectPanel->ignoreErrorBox()->setChecked(ignoreErrors);
+    m_shipping->setIgnoreErrors(ignoreErrors);
     m_timerLogin->start();
 }
 

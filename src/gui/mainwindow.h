@@ -5,6 +5,7 @@
 #include <QMainWindow>
 
 #include <cfenv>
+#include <memory>
 
 class AccountAdminWindow;
 class BrowserPanel;
@@ -24,6 +25,9 @@ class QStackedWidget;
 class QSystemTrayIcon;
 class QTimer;
 class Shell;
+class ShippingController;
+class TopClient;
+class TopTransport;
 class Workspace;
 
 // The main window TfrmMain: the switchboard between the two order sides, the
@@ -32,8 +36,10 @@ class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
+    // `topTransport` carries the TOP API requests; without one the window
+    // posts them over the network (tests give a scripted one).
     MainWindow(Workspace &workspace, Prompt &prompt, Shell &shell, Clipboard &clipboard,
-               QWidget *parent = nullptr);
+               QWidget *parent = nullptr, TopTransport *topTransport = nullptr);
     ~MainWindow() override;
 
     QString appVersion() const { return m_appVersion; }
@@ -42,6 +48,7 @@ public:
     ProgressPanel *progressPanel() const { return m_progress; }
     OrderListController *source() const { return m_source; }
     OrderListController *object() const { return m_object; }
+    ShippingController *shipping() const { return m_shipping; }
     MainMenu *mainMenu() const { return m_menu; }
     QSystemTrayIcon *trayIcon() const { return m_tray; }
     QMenu *trayMenu() const { return m_trayMenu; }
@@ -60,6 +67,7 @@ protected:
 
 private:
     void buildCentralArea();
+    void buildShipping(TopTransport *topTransport);
     void buildTray();
     void connectMenu();
     void firstShow();
@@ -105,6 +113,9 @@ private:
     OrderSidePanel *m_objectPanel = nullptr;
     OrderListController *m_source = nullptr;
     OrderListController *m_object = nullptr;
+    std::unique_ptr<TopTransport> m_ownTopTransport;
+    std::unique_ptr<TopClient> m_topClient;
+    ShippingController *m_shipping = nullptr;
     QStackedWidget *m_sourceArea = nullptr;
     BrowserPanel *m_browserSource = nullptr;
     BrowserPanel *m_browserLogin = nullptr;

@@ -123,6 +123,7 @@ QWidget *OrderSidePanel::buildToolbar()
     m_resend->setObjectName(QStringLiteral("chkresend"));
     m_noFlag = new QCheckBox(QStringLiteral("不执行标旗"));
     m_noFlag->setObjectName(QStringLiteral("_chkTagColor"));
+    m_noFlag->setToolTip(QStringLiteral("发货时，不备注旗帜，仅执行发货"));
     for (QCheckBox *box : {m_ignoreError, m_resend, m_noFlag})
         bar->addWidget(box);
     m_downTrades = toolButton(bar, QStringLiteral("下载买家已付款订单"), QStringLiteral("_downtrades"));
@@ -255,7 +256,7 @@ void OrderSidePanel::buildMenus()
     addCommand(c, DeleteSelected, QStringLiteral("删除选中项(&D)"));
     addCommand(c, DeleteAll, QStringLiteral("删除所有"));
     if (isSold())
-        addCommand(c, MarkVirtual, QStringLiteral("选中临时设为[虚拟物品](&W)"))->setVisible(false);
+        addNamedCommand(c, MarkVirtual, QStringLiteral("选中临时设为[虚拟物品](&W)"), "", "N53");
     c->addSeparator();
     QMenu *copy = c->addMenu(QStringLiteral("复制文本"));
     copy->setObjectName(nameOf(m_side, "_CopyMenuSource", "_CopyMenuObject"));
@@ -303,10 +304,8 @@ void OrderSidePanel::buildMenus()
     addCommand(s, CheckSelected, QStringLiteral("选中勾选"));
     addCommand(s, UncheckSelected, QStringLiteral("选中取消勾选"));
     if (isSold()) {
-        QAction *separator = s->addSeparator();
-        QAction *markVirtual = addCommand(s, MarkVirtual, QStringLiteral("选中临时设为[虚拟物品](&W)"));
-        separator->setVisible(false);
-        markVirtual->setVisible(false);
+        s->addSeparator();
+        addNamedCommand(s, MarkVirtual, QStringLiteral("选中临时设为[虚拟物品](&W)"), "", "W1");
     }
 
     addCommand(m_deleteMenu, DeleteSelected,

@@ -2,6 +2,7 @@
 // the two lists with their filters and association, the list commands and
 // the view toggles. Message boxes are answered through the prompt seam.
 
+#include "faketoptransport.h"
 #include "mainmenu.h"
 #include "mainwindow.h"
 #include "orderlistcontroller.h"
@@ -11,9 +12,12 @@
 #include "recordingshell.h"
 #include "session/debuglog.h"
 #include "session/workspace.h"
+#include "shipping/apibatchshipping.h"
+#include "shippingcontroller.h"
 #include "store/parameters.h"
 #include "testfolder.h"
 #include "text/csvfile.h"
+#include "top/tradesdownload.h"
 
 #include <QAction>
 #include <QApplication>
@@ -175,6 +179,10 @@ private slots:
     void exportsAndTemplates();
     void accountWindowReloadsPickersAndLists();
     void logisticsWindowAndBaseDataImport();
+    void apiBatchThroughTheSendButton();
+    void ignoreErrorCaptionAndStoredValue();
+    void markVirtualGoodsFromBothMenus();
+    void tradesDownloadRefreshesTheSoldList();
 };
 
 void TestMainWindow::creationSetsCaptionVersionAndDates()
@@ -684,6 +692,144 @@ void TestMainWindow::logisticsWindowAndBaseDataImport()
     });
     h.find<QAction>("N50")->trigger();
     QCOMPARE(rows, 2);
+}
+
+// The main window on the harness's store, its TOP requests answered by
+// `transport`; the seller account is authorized and bought orders serve S1
+// (a waybill) and S2 (virtual goods) through the order numbers.
+static void openApiWindow(Harness &h, FakeTopTransport &transport)
+{
+    Database &db = h.workspace.db();
+    db.exec(QStringLiteral("update _Account set session='6102sessionkey', refresh_token='r',"
+                           " appkey='59463185' where ntype=1"));
+    db.exec(QStringLiteral("insert into TB_Logistics(Company_ID, company_name, ButtonID)"
+                           " values ('500', '中通快递', 'ZTO')"));
+    SetParameter(db, ParameterKey::AssociationMode, QStringLiteral("2"));
+    h.window = std::make_unique<MainWindow>(h.workspace, h.prompt, h.shell, h.clipboard, nullptr,
+                                            &transport);
+    h.window->show();
+    h.start(1);
+}
+
+void TestMainWindow::apiBatchThroughTheSendButton()
+{
+    FakeTopTransport transport;
+    Harness h;
+    openApiWindow(h, transport);
+    QCOMPARE(h.sold()->GetItemCount(), 2);
+    QStringList captions;
+    transport.duringPost = [&h, &captions](int) {
+        captions.append(h.window->progressPanel()->caption());
+    };
+    bool finished = false;
+    QObject::connect(h.window->shipping()->apiShipping(), &ApiBatchShipping::finished,
+                     h.window.get(), [&finished] { finished = true; });
+
+    QTest::mouseClick(h.find<QToolButton>("_Send"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(finished, 10000);
+
+    QCOMPARE(h.prompt.shown.at(0).text, QStringLiteral("是否开始执行批量发货?  (订单数:2)"));
+    // S1 has the colour 红色 and the memo 先发: its memo goes first.
+    QCOMPARE(transport.methods(),
+             (QStringList{QStringLiteral("taobao.trade.memo.add"),
+                          QStringLiteral("taobao.logistics.offline.send"),
+                          QStringLiteral("taobao.logistics.dummy.send")}));
+    QCOMPARE(transport.params(0).value(QStringLiteral("flag")), QStringLiteral("1"));
+    QCOMPARE(transport.params(0).value(QStringLiteral("memo")), QStringLiteral("%E5%85%88%E5%8F%91"));
+    QCOMPARE(transport.params(1).value(QStringLiteral("out_sid")), QStringLiteral("ZT001"));
+    QCOMPARE(transport.params(1).value(QStringLiteral("company_code")), QStringLiteral("ZTO"));
+    QCOMPARE(transport.params(2).value(QStringLiteral("tid")), QStringLiteral("S2"));
+    QCOMPARE(captions.at(0),
+             QStringLiteral("正在发货中...0/2 (订单号:S1)\r\n快递，物流公司:中通快递，运单号：ZT001"));
+    QVERIFY(captions.at(2).startsWith(QStringLiteral("正在发货中...1/2 (订单号:S2)")));
+
+    QCOMPARE(h.prompt.lastText(), QStringLiteral("完成批量发货，请确认."));
+    QVERIFY(!h.window->progressPanel()->isVisible());
+    QCOMPARE(h.sold()->GetItemCount(), 0);
+    QCOMPARE(h.soldCell(0, 1), QStringLiteral("卖家已发货"));
+    QCOMPARE(h.soldCell(1, 1), QStringLiteral("卖家已发货"));
+    QCOMPARE(h.workspace.db()
+                 .scalar(QStringLiteral("select count(*) from TB_Order_Object where trade_status=1"))
+                 .toInt(),
+             2);
+}
+
+void TestMainWindow::ignoreErrorCaptionAndStoredValue()
+{
+    Harness h;
+    h.open();
+    auto *box = h.find<QCheckBox>("_IgnoreError");
+    // Checked at start (the stored value is "1"), and red.
+    QVERIFY(box->isChecked());
+    QCOMPARE(box->palette().color(QPalette::WindowText), QColor(Qt::red));
+    for (const bool checked : {false, true}) {
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+        QCOMPARE(box->isChecked(), checked);
+        QCOMPARE(box->palette().color(QPalette::WindowText),
+                 checked ? QColor(Qt::red) : QColor(Qt::black));
+        QCOMPARE(GetParameter(h.workspace.db(), ParameterKey::IgnoreShippingErrors),
+                 checked ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    h.start(0);
+}
+
+void TestMainWindow::markVirtualGoodsFromBothMenus()
+{
+    Harness h;
+    h.open();
+    h.start(0);
+    auto *n53 = h.find<QAction>("N53");
+    auto *w1 = h.find<QAction>("W1");
+    QVERIFY(n53->isVisible());
+    QVERIFY(w1->isVisible());
+    QVERIFY(h.find<QMenu>("_PopupMenuObject")->actions().contains(n53));
+    QVERIFY(h.find<QMenu>("_Obj_PopupMenuSelect")->actions().contains(w1));
+    // S1, S2, S3 (newest first), all paid and without a waybill.
+    QCOMPARE(h.sold()->GetItemCount(), 0);
+
+    h.selectRows("_RzListViewObject", {});
+    w1->trigger();
+    QCOMPARE(h.soldCell(2, 8), QString());
+    QCOMPARE(h.sold()->GetItemCount(), 0);
+
+    h.selectRows("_RzListViewObject", {2});
+    n53->trigger();
+    QCOMPARE(h.soldCell(2, 8), QStringLiteral("虚拟物品"));
+    QVERIFY(h.sold()->isChecked(2));
+    QVERIFY(!h.sold()->isChecked(0));
+    h.sold()->setSubItem(1, SubItem::Status, QStringLiteral("卖家已发货"));
+    h.selectRows("_RzListViewObject", {1});
+    w1->trigger();
+    QCOMPARE(h.soldCell(1, 8), QStringLiteral("虚拟物品"));
+    QVERIFY(!h.sold()->isChecked(1));
+}
+
+void TestMainWindow::tradesDownloadRefreshesTheSoldList()
+{
+    FakeTopTransport transport;
+    const QString trade = QStringLiteral(
+        "<trade><tid>%1</tid><status>WAIT_SELLER_SEND_GOODS</status><created>%2 10:00:00</created>"
+        "<receiver_name>赵六</receiver_name><seller_nick>shop</seller_nick></trade>");
+    transport.answer(QStringLiteral("<trades_sold_get_response><total_results>2</total_results>"
+                                    "<trades>%1%2</trades></trades_sold_get_response>")
+                         .arg(trade.arg(QStringLiteral("T1"), today(0)),
+                              trade.arg(QStringLiteral("T2"), today(1))));
+    Harness h;
+    openApiWindow(h, transport);
+    QCOMPARE(h.sold()->rowCount(), 3);
+    bool finished = false;
+    QObject::connect(h.window->shipping()->tradesDownload(), &TradesDownload::finished,
+                     h.window.get(), [&finished] { finished = true; });
+
+    QTest::mouseClick(h.find<QToolButton>("_downtrades"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(finished, 10000);
+    QVERIFY(h.prompt.shown.at(0).text.startsWith(
+        QStringLiteral("是否要下载买家已付款订单?   (淘宝账号:shop:seller)")));
+    QCOMPARE(transport.params(0).value(QStringLiteral("start_created")),
+             today(7) + QStringLiteral(" 00:00:00"));
+    QCOMPARE(h.prompt.lastText(), QStringLiteral("完成下载,请确认."));
+    QCOMPARE(h.sold()->rowCount(), 5);
+    QCOMPARE(h.find<QLabel>("_PanelObject_Total")->text(), QStringLiteral("当前显示: 共 5 项"));
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -1,0 +1,76 @@
+#include "sellerauthorization.h"
+
+#include "config/appsettings.h"
+#include "session/debuglog.h"
+#include "session/prompt.h"
+#include "session/sessionstate.h"
+#include "store/database.h"
+#include "store/storeerror.h"
+
+namespace SellerAuthorization {
+
+bool read(Database &db, const TopSettings &top, LoginState &login, TopCredentials &credentials,
+          QString *warning)
+{
+    login.AccountSession.clear();
+    login.AccountRefreshToken.clear();
+    login.AccountAppKey.clear();
+    Statement query = db.prepare(QStringLiteral("select session,refresh_token,appkey from _Account"
+                                                "\r\nwhere ntype=1 and UserName=?"
+                                                "\r\norder by uniqid"),
+                                 {login.ObjectName});
+    if (query.next()) {
+        login.AccountSession = query.text(0).trimmed();
+        login.AccountRefreshToken = query.text(1).trimmed();
+        login.AccountAppKey = query.text(2).trimmed();
+    }
+    credentials.session = login.AccountSession;
+    credentials.appKey = login.AccountAppKey;
+    credentials.secret = top.secretFor(login.AccountAppKey);
+
+    if (login.AccountSession.isEmpty() || login.AccountRefreshToken.isEmpty() ||
+        login.AccountAppKey.isEmpty()) {
+        if (warning)
+            *warning = missingWarning(login.ObjectName);
+        return false;
+    }
+    return true;
+}
+
+QString missingWarning(const QString &accountName)
+{
+    return accountName + QStringLiteral(" 的淘宝店铺授权未配置，请至[账号管理]配置.");
+}
+
+QString masked(const QString &text, const TopCredentials &credentials)
+{
+    // Short values could match ordinary words of a reply by chance.
+    constexpr qsizetype MinimumLength = 6;
+    QString result = text;
+    if (credentials.secret.size() >= MinimumLength)
+        result.replace(credentials.secret, QStringLiteral("****"));
+    if (credentials.session.size() >= MinimumLength)
+        result.replace(credentials.session, credentials.session.left(4) + QStringLiteral("****"));
+    return result;
+}
+
+Outcome authorizeClient(Database &db, const TopSettings &top, LoginState &login,
+                        TopClient &client, Prompt &prompt, DebugLog &log)
+{
+    TopCredentials credentials;
+    QString warning;
+    try {
+        if (!read(db, top, login, credentials, &warning)) {
+            prompt.message(warning, Prompt::Icon::Warning);
+            return Outcome::NotAuthorized;
+        }
+    } catch (const StoreError &error) {
+        log.append(QStringLiteral("ERR:") + error.statement());
+        prompt.message(error.message(), Prompt::Icon::Error);
+        return Outcome::StoreFailed;
+    }
+    client.setCredentials(credentials);
+    return Outcome::Ready;
+}
+
+} // namespace SellerAuthorization

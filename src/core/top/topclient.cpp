@@ -1,0 +1,225 @@
+#include "topclient.h"
+
+#include "session/debuglog.h"
+#include "text/texthelpers.h"
+#include "toptransport.h"
+
+#include <QCryptographicHash>
+
+#include <algorithm>
+
+namespace {
+
+const QString LineEnd = QStringLiteral("\r\n");
+
+// Request parameters whose values are secrets: the log shows only their start.
+bool isSecretParameter(const QString &name)
+{
+    return name == QLatin1String("session") || name == QLatin1String("refresh_token");
+}
+
+// At most the first four characters, and never more than half of the value,
+// so that even a short key is not shown in full.
+QString maskedValue(const QString &value)
+{
+    if (value.isEmpty())
+        return value;
+    const qsizetype shown = std::min<qsizetype>(4, value.size() / 2);
+    return value.left(shown) + QStringLiteral("****");
+}
+
+// Leading and trailing blanks and control characters removed (everything up to
+// and including the blank), as the form body is cut before it is sent.
+QString trimmedControls(const QString &text)
+{
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && text.at(from).unicode() <= 0x20)
+        ++from;
+    while (to > from && text.at(to - 1).unicode() <= 0x20)
+        --to;
+    return text.mid(from, to - from);
+}
+
+bool isSuccessStatus(int httpStatus)
+{
+    return httpStatus >= 200 && httpStatus < 300;
+}
+
+} // namespace
+
+TopClient::TopClient(TopTransport &transport, DebugLog &log, const QString &url)
+    : m_transport(transport), m_log(log), m_url(url),
+      m_clock([] { return QDateTime::currentDateTime(); })
+{}
+
+QStringList TopClient::signedRequest(const QStringList &ownParameters) const
+{
+    QStringList request = ownParameters;
+    request << QStringLiteral("session=") + m_credentials.session
+            << QStringLiteral("timestamp=") +
+                   m_clock().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+            << QStringLiteral("format=xml") << QStringLiteral("app_key=") + m_credentials.appKey
+            << QStringLiteral("v=2.0") << QStringLiteral("sign_method=md5");
+
+    // Whole lines, letter case ignored; for the names this program sends that
+    // is the order of the parameter names, which the platform signs in. Lines
+    // equal but for case keep a fixed order so the signature is repeatable.
+    std::stable_sort(request.begin(), request.end(), [](const QString &a, const QString &b) {
+        const int c = QString::compare(a, b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
+    });
+
+    QString joined;
+    for (const QString &line : std::as_const(request))
+        joined += line + LineEnd;
+    request << QStringLiteral("sign=") + SignTopRequest(joined, m_credentials.secret);
+    return request;
+}
+
+QString TopClient::call(const QStringList &ownParameters)
+{
+    m_lastReply.clear();
+    const QStringList request = signedRequest(ownParameters);
+    const bool logging = m_log.isVisible();
+    const QString shownRequest = maskedForLog(request);
+    if (logging) {
+        m_log.append(shownRequest);
+        m_log.append(QStringLiteral("Request URL:") + m_url + QLatin1Char('?') + shownRequest);
+    }
+
+    // The body is the lines joined with "&" exactly as they stand: values that
+    // need escaping were escaped by the caller before signing.
+    QString body = trimmedControls(request.join(LineEnd));
+    body.replace(LineEnd, QStringLiteral("&"));
+
+    const TopHttpReply answer = m_transport.post(m_url, body.toUtf8(), ReadTimeoutMs);
+    QString reply;
+    if (answer.httpStatus == 0) {
+        // No HTTP answer at all. An empty reply would read as success to the
+        // callers (a shipment marked as done), so it becomes the error reply.
+        if (logging) {
+            const QString why =
+                answer.failure.isEmpty() ? QStringLiteral("no answer") : answer.failure;
+            m_log.append(QStringLiteral("TOP post failed: ") + redacted(why));
+        }
+        reply = fixedErrorReply();
+    } else if (!isSuccessStatus(answer.httpStatus)) {
+        if (logging) {
+            m_log.append(QStringLiteral("HTTP ") + QString::number(answer.httpStatus) + LineEnd +
+                         redacted(QString::fromUtf8(answer.body)));
+        }
+        reply = fixedErrorReply();
+    } else {
+        reply = QString::fromUtf8(answer.body);
+        if (reply.trimmed().isEmpty()) {
+            // The platform always answers with an XML text; an empty body is a
+            // broken answer and must not pass for an accepted request.
+            if (logging)
+                m_log.append(QStringLiteral("TOP post failed: empty reply"));
+            reply = fixedErrorReply();
+        }
+    }
+
+    m_lastReply = reply;
+    if (logging)
+        m_log.append(redacted(reply));
+    return reply;
+}
+
+QString TopClient::redacted(const QString &text) const
+{
+    // Only values long enough not to match ordinary text by chance.
+    constexpr qsizetype MinimumSecretLength = 6;
+    QString result = text;
+    if (m_credentials.session.size() >= MinimumSecretLength)
+        result.replace(m_credentials.session, maskedValue(m_credentials.session));
+    if (m_credentials.secret.size() >= MinimumSecretLength)
+        result.replace(m_credentials.secret, QStringLiteral("****"));
+    return result;
+}
+
+QString TopClient::SignTopRequest(const QString &joined, const QString &secret)
+{
+    // Each line loses the "=" after its name (an "=" inside the value stays),
+    // and the lines follow one another without line ends.
+    QString pairs;
+    const QStringList lines = joined.split(LineEnd);
+    for (const QString &line : lines) {
+        const qsizetype separator = line.indexOf(QLatin1Char('='));
+        pairs += separator < 0 ? line : line.left(separator) + line.mid(separator + 1);
+    }
+    const QByteArray digest =
+        QCryptographicHash::hash((secret + pairs + secret).toUtf8(), QCryptographicHash::Md5);
+    return QString::fromLatin1(digest.toHex()).toUpper();
+}
+
+QString TopClient::UrlEscape(const QByteArray &bytes)
+{
+    static const char Hex[] = "0123456789ABCDEF";
+    QString escaped;
+    escaped.reserve(bytes.size() * 3);
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        const bool kept = (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') ||
+                          (b >= 'a' && b <= 'z') || b == '!' || b == '$' || b == '\'' || b == '(' ||
+                          b == ')' || b == '*' || b == '-' || b == '.' || b == '@' || b == '_';
+        if (kept) {
+            escaped += QLatin1Char(c);
+        } else if (b == ' ') {
+            escaped += QLatin1Char('+');
+        } else {
+            escaped += QLatin1Char('%');
+            escaped += QLatin1Char(Hex[b >> 4]);
+            escaped += QLatin1Char(Hex[b & 0x0F]);
+        }
+    }
+    return escaped;
+}
+
+QString TopClient::DescribeTopError(const QString &reply)
+{
+    const QString code = TextBetween(reply, QStringLiteral("<code>"), QStringLiteral("</code>"));
+    if (code.isEmpty())
+        return LineEnd + reply;
+    return LineEnd + QStringLiteral("code:") + code + LineEnd + QStringLiteral("msg:") +
+           TextBetween(reply, QStringLiteral("<msg>"), QStringLiteral("</msg>")) + LineEnd +
+           QStringLiteral("sub_code:") +
+           TextBetween(reply, QStringLiteral("<sub_code>"), QStringLiteral("</sub_code>")) +
+           LineEnd + QStringLiteral("sub_msg:") +
+           TextBetween(reply, QStringLiteral("<sub_msg>"), QStringLiteral("</sub_msg>")) + LineEnd;
+}
+
+bool TopClient::isErrorReply(const QString &reply)
+{
+    return reply.contains(QStringLiteral("<error_response>"));
+}
+
+QString TopClient::errorReason(const QString &reply)
+{
+    return TextBetween(reply, QStringLiteral("<msg>"), QStringLiteral("</msg>")) +
+           QLatin1Char(',') +
+           TextBetween(reply, QStringLiteral("<sub_code>"), QStringLiteral("</sub_code>")) +
+           QLatin1Char(',') +
+           TextBetween(reply, QStringLiteral("<sub_msg>"), QStringLiteral("</sub_msg>"));
+}
+
+QString TopClient::fixedErrorReply()
+{
+    return QStringLiteral(
+        "<error_response><msg>与淘宝网络通讯错误，请稍后重试.</msg></error_response>");
+}
+
+QString TopClient::maskedForLog(const QStringList &request)
+{
+    QStringList shown;
+    shown.reserve(request.size());
+    for (const QString &line : request) {
+        const qsizetype separator = line.indexOf(QLatin1Char('='));
+        if (separator > 0 && isSecretParameter(line.left(separator)))
+            shown << line.left(separator + 1) + maskedValue(line.mid(separator + 1));
+        else
+            shown << line;
+    }
+    return shown.join(LineEnd);
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class DebugLog;
+class TopTransport;
+
+// The seller account's shop authorization a request is signed and sent with.
+struct TopCredentials
+{
+    QString session; // TLOGIN.AccountSession
+    QString appKey;  // TLOGIN.AccountAppKey, sent as app_key
+    QString secret;  // the application secret that belongs to appKey
+};
+
+// Signs and posts TOP requests: the common parameters, the sorted request
+// list, the MD5 signature and the form post with its time-out. Replies are
+// kept as text and read with TextBetween by the callers; a reply is an error
+// exactly when it contains "<error_response>".
+class TopClient
+{
+public:
+    // The read time-out of every post.
+    static constexpr int ReadTimeoutMs = 3500;
+
+    TopClient(TopTransport &transport, DebugLog &log, const QString &url);
+
+    void setCredentials(const TopCredentials &credentials) { m_credentials = credentials; }
+    const TopCredentials &credentials() const { return m_credentials; }
+
+    // Where "timestamp=" takes the time from; tests fix it.
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+
+    // Adds the common parameters to the request's own lines ("name=value",
+    // values exactly as they are sent), sorts, signs, appends "sign=", posts,
+    // and returns the reply, which is also kept as LastReply(). A post without
+    // an HTTP answer, and an HTTP error status, give fixedErrorReply().
+    QString call(const QStringList &ownParameters);
+
+    QString LastReply() const { return m_lastReply; }
+    void setLastReply(const QString &reply) { m_lastReply = reply; }
+    void clearLastReply() { m_lastReply.clear(); }
+
+    // The request list call() would post, signed, for the given own lines.
+    QStringList signedRequest(const QStringList &ownParameters) const;
+
+    // MD5 over UTF-8 of secret + the lines without their first "=" and
+    // without line ends + secret, as 32 upper-case hexadecimal digits.
+    // `joined` is the sorted lines, each followed by CR LF.
+    static QString SignTopRequest(const QString &joined, const QString &secret);
+    // Percent-escaping of a free-text value (the memo).
+    static QString UrlEscape(const QByteArray &bytes);
+    // "code:", "msg:", "sub_code:", "sub_msg:" lines of an error reply.
+    static QString DescribeTopError(const QString &reply);
+
+    static bool isErrorReply(const QString &reply);
+    // msg + "," + sub_code + "," + sub_msg of a reply.
+    static QString errorReason(const QString &reply);
+    // "<error_response><msg>与淘宝网络通讯错误，请稍后重试.</msg></error_response>"
+    static QString fixedErrorReply();
+    // The request list as the debug log shows it: the session value masked.
+    static QString maskedForLog(const QStringList &request);
+
+private:
+    // `text` with the session and the secret masked, for log lines that carry
+    // text from outside (replies, error pages, failure messages).
+    QString redacted(const QString &text) const;
+
+    TopTransport &m_transport;
+    DebugLog &m_log;
+    QString m_url;
+    TopCredentials m_credentials;
+    std::function<QDateTime()> m_clock;
+    QString m_lastReply;
+};

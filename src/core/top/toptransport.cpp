@@ -1,0 +1,3 @@
+#include "toptransport.h"
+
+TopTransport::~TopTransport() = default;

@@ -1,0 +1,113 @@
+#include "shippingcontroller.h"
+
+#include "orderlistcontroller.h"
+#include "orderlistview.h"
+#include "orders/orderlistmodel.h"
+#include "ordersidepanel.h"
+#include "platform/appinfo.h"
+#include "session/debuglog.h"
+#include "session/prompt.h"
+#include "session/sessionstate.h"
+#include "session/workspace.h"
+#include "shipping/apibatchshipping.h"
+#include "shipping/virtualgoods.h"
+#include "store/parameters.h"
+#include "store/storeerror.h"
+#include "top/tradesdownload.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QToolButton>
+
+ShippingController::ShippingController(OrderListController *object, WindowContext context,
+                                       TopClient &client, QObject *parent)
+    : QObject(parent), m_object(object), m_panel(object->panel()), m_context(context)
+{
+    Workspace &workspace = m_context.workspace;
+    m_apiShipping = new ApiBatchShipping(workspace.db(), m_context.state, m_context.progress,
+                                         m_context.log, m_context.prompt, client,
+                                         workspace.settings().top, *object->model(), this);
+    // The boxes are read at every row: changing them during a batch counts.
+    m_apiShipping->setOptionsSource([panel = m_panel] {
+        ShippingOptions options;
+        options.ignoreErrors = panel->ignoreErrorBox()->isChecked();
+        options.resend = panel->resendBox()->isChecked();
+        options.noFlag = panel->noFlagBox()->isChecked();
+        return options;
+    });
+
+    m_trades =
+        new TradesDownload(workspace.db(), m_context.state, m_context.progress, m_context.log,
+                           m_context.prompt, client, workspace.settings().top, this);
+    m_trades->setIgnoreErrors([panel = m_panel] { return panel->ignoreErrorBox()->isChecked(); });
+    connect(m_trades, &TradesDownload::finished, this,
+            [this](const TradesDownload::Result &result) {
+                if (!result.failed)
+                    m_object->RefreshData();
+            });
+
+    connect(m_panel->sendButton(), &QToolButton::clicked, this, &ShippingController::SendClick);
+    connect(m_panel->downTradesButton(), &QToolButton::clicked, this,
+            &ShippingController::downtradesClick);
+    connect(m_panel->ignoreErrorBox(), &QCheckBox::toggled, this,
+            &ShippingController::IgnoreErrorClick);
+    for (QAction *action : m_panel->actions(OrderSidePanel::MarkVirtual))
+        connect(action, &QAction::triggered, this, &ShippingController::N53Click);
+}
+
+void ShippingController::setIgnoreErrors(bool checked)
+{
+    QCheckBox *box = m_panel->ignoreErrorBox();
+    {
+        const QSignalBlocker blocker(box);
+        box->setChecked(checked);
+    }
+    IgnoreErrorClick();
+}
+
+void ShippingController::SendClick()
+{
+    // The web-page batch comes with the consign page automation; until then
+    // the button stays disabled in that mode.
+    if (m_context.state.interfaceType != InterfaceType::TopApi)
+        return;
+    if (m_apiShipping->SendClick() == ApiBatchShipping::Start::NothingToShip)
+        m_panel->list()->setFocus();
+}
+
+void ShippingController::downtradesClick()
+{
+    TradesDownloadOptions options;
+    options.from = m_panel->dateFrom()->date();
+    options.to = m_panel->dateTo()->date();
+    options.allStatuses = true;
+    for (int code = 1; code <= 5; ++code)
+        options.allStatuses = options.allStatuses && m_panel->statusBox(code)->isChecked();
+    options.accountText = m_panel->accountPicker()->currentText();
+    m_trades->downtradesClick(options);
+}
+
+void ShippingController::IgnoreErrorClick()
+{
+    QCheckBox *box = m_panel->ignoreErrorBox();
+    const bool checked = box->isChecked();
+    QPalette palette = box->palette();
+    const QColor colour = checked ? QColor(Qt::red) : QColor(Qt::black);
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::ButtonText, colour);
+    box->setPalette(palette);
+    try {
+        SetParameter(m_context.workspace.db(), ParameterKey::IgnoreShippingErrors,
+                     checked ? QStringLiteral("1") : QStringLiteral("0"));
+    } catch (const StoreError &error) {
+        m_context.log.append(QStringLiteral("ERR:") + error.statement());
+        m_context.prompt.message(error.message(), Prompt::Icon::Error, AppInfo::title());
+    }
+}
+
+void ShippingController::N53Click()
+{
+    VirtualGoods::N53Click(*m_object->model(), m_panel->list()->selectedRowNumbers());
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "windowcontext.h"
+
+#include <QObject>
+
+class ApiBatchShipping;
+class OrderListController;
+class OrderSidePanel;
+class TopClient;
+class TradesDownload;
+
+// The shipping side of the sold list: "开始批量发货" (through the TOP API in
+// API mode), "下载买家已付款订单", the option "忽略发货错误" and the list
+// command that marks rows as virtual goods.
+class ShippingController : public QObject
+{
+    Q_OBJECT
+public:
+    ShippingController(OrderListController *object, WindowContext context, TopClient &client,
+                       QObject *parent = nullptr);
+
+    ApiBatchShipping *apiShipping() const { return m_apiShipping; }
+    TradesDownload *tradesDownload() const { return m_trades; }
+
+    // Start-up: sets "忽略发货错误" from the stored value and runs its
+    // handler, so the caption colour and the stored value agree.
+    void setIgnoreErrors(bool checked);
+
+private:
+    void SendClick();
+    void downtradesClick();
+    void IgnoreErrorClick();
+    void N53Click();
+
+    OrderListController *m_object;
+    OrderSidePanel *m_panel;
+    WindowContext m_context;
+    ApiBatchShipping *m_apiShipping;
+    TradesDownload *m_trades;
+};

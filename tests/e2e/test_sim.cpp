@@ -1,0 +1,810 @@
+// parcelon-sim as the program meets it: signed TOP forms posted to the
+// running simulator, its XML replies, its control endpoints and its life as a
+// process. The requests are signed here with the test's own signer.
+
+#include "simprocess.h"
+#include "testfolder.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include <signal.h>
+
+namespace {
+
+using Parameter = QPair<QByteArray, QByteArray>;
+using Parameters = QList<Parameter>;
+
+const QByteArray SoldGet = "taobao.trades.sold.get";
+const QByteArray MemoAdd = "taobao.trade.memo.add";
+const QByteArray MemoUpdate = "taobao.trade.memo.update";
+const QByteArray OfflineSend = "taobao.logistics.offline.send";
+const QByteArray ConsignResend = "taobao.logistics.consign.resend";
+const QByteArray DummySend = "taobao.logistics.dummy.send";
+const QByteArray AllFields = "status,tid,created,total_fee,post_fee,receiver_state,receiver_city,"
+                             "receiver_district,receiver_address,receiver_name,receiver_mobile,"
+                             "receiver_phone,buyer_nick,seller_nick";
+const QByteArray Timestamp = "2013-01-05 08:07:09";
+const QString Waiting = QStringLiteral("WAIT_SELLER_SEND_GOODS");
+const QString Shipped = QStringLiteral("WAIT_BUYER_CONFIRM_GOODS");
+
+// The signing rule of the TOP API, written here again so that the simulator
+// is checked against an independent signer.
+QByteArray signatureOf(Parameters parameters, const QByteArray &secret)
+{
+    std::stable_sort(parameters.begin(), parameters.end(),
+                     [](const Parameter &a, const Parameter &b) { return a.first < b.first; });
+    QByteArray text = secret;
+    for (const Parameter &parameter : parameters)
+        text += parameter.first + parameter.second;
+    text += secret;
+    return QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex().toUpper();
+}
+
+struct Credentials
+{
+    QByteArray secret = SimProcess::defaultSecret().toUtf8();
+    QByteArray session = SimProcess::defaultSession().toUtf8();
+    QByteArray appKey = "12345678";
+};
+
+// The own parameters, the common ones, then "sign".
+Parameters signedRequest(const Parameters &own, const Credentials &credentials = {})
+{
+    Parameters all = own;
+    all << Parameter{"session", credentials.session} << Parameter{"timestamp", Timestamp}
+        << Parameter{"format", "xml"} << Parameter{"app_key", credentials.appKey}
+        << Parameter{"v", "2.0"} << Parameter{"sign_method", "md5"};
+    all << Parameter{"sign", signatureOf(all, credentials.secret)};
+    return all;
+}
+
+// The form body: "&"-joined, nothing escaped.
+QByteArray formOf(const Parameters &parameters)
+{
+    QByteArrayList pieces;
+    for (const Parameter &parameter : parameters)
+        pieces.append(parameter.first + '=' + parameter.second);
+    return pieces.join('&');
+}
+
+void setValue(Parameters &parameters, const QByteArray &name, const QByteArray &value)
+{
+    for (Parameter &parameter : parameters) {
+        if (parameter.first == name)
+            parameter.second = value;
+    }
+}
+
+void removeName(Parameters &parameters, const QByteArray &name)
+{
+    parameters.removeIf([&name](const Parameter &p) { return p.first == name; });
+}
+
+// Replies are read as the program reads them: the text between two tags.
+QString between(const QString &text, const QString &start, const QString &end)
+{
+    const qsizetype from = text.indexOf(start);
+    if (from < 0)
+        return QString();
+    const qsizetype to = text.indexOf(end, from + start.size());
+    return to < 0 ? QString() : text.mid(from + start.size(), to - from - start.size());
+}
+
+QString codeOf(const QString &reply)
+{
+    return between(reply, QStringLiteral("<code>"), QStringLiteral("</code>"));
+}
+
+bool isError(const QString &reply)
+{
+    return reply.contains(QLatin1String("<error_response>"));
+}
+
+QStringList tidsOf(const QString &reply)
+{
+    static const QRegularExpression tid(QStringLiteral("<tid>([^<]*)</tid>"));
+    QStringList tids;
+    for (auto it = tid.globalMatch(reply); it.hasNext();)
+        tids.append(it.next().captured(1));
+    return tids;
+}
+
+QJsonObject tradeJson(const QString &tid, const QString &created, const QString &status = Waiting)
+{
+    return QJsonObject{{QStringLiteral("tid"), tid},
+                       {QStringLiteral("status"), status},
+                       {QStringLiteral("created"), created},
+                       {QStringLiteral("total_fee"), QStringLiteral("12.50")},
+                       {QStringLiteral("post_fee"), QStringLiteral("0.00")},
+                       {QStringLiteral("receiver_state"), QStringLiteral("浙江省")},
+                       {QStringLiteral("receiver_city"), QStringLiteral("杭州市")},
+                       {QStringLiteral("receiver_district"), QStringLiteral("西湖区")},
+                       {QStringLiteral("receiver_address"), QStringLiteral("文三路 1 号")},
+                       {QStringLiteral("receiver_name"), QStringLiteral("张三")},
+                       {QStringLiteral("receiver_mobile"), QStringLiteral("13800000000")},
+                       {QStringLiteral("receiver_phone"), QString()},
+                       {QStringLiteral("buyer_nick"), QStringLiteral("buyer")},
+                       {QStringLiteral("seller_nick"), QStringLiteral("seller")}};
+}
+
+QString statusOf(const QJsonArray &trades, const QString &tid)
+{
+    for (const QJsonValue &trade : trades) {
+        if (trade[QStringLiteral("tid")].toString() == tid)
+            return trade[QStringLiteral("status")].toString();
+    }
+    return QString();
+}
+
+class SimTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(sim.start()) << qPrintable(sim.errorString()); }
+
+    QString post(const Parameters &parameters)
+    {
+        return QString::fromUtf8(sim.postTop(formOf(parameters)).body);
+    }
+    QString call(const Parameters &own) { return post(signedRequest(own)); }
+
+    QString soldGet(const Parameters &extra, const QByteArray &pageNo = "1")
+    {
+        Parameters own{
+            {"page_no", pageNo}, {"page_size", "100"}, {"fields", AllFields}, {"method", SoldGet}};
+        return call(own + extra);
+    }
+    QString send(const QByteArray &method, const QByteArray &tid, const QByteArray &outSid = "SF1",
+                 const QByteArray &company = "SF")
+    {
+        if (method == DummySend)
+            return call({{"tid", tid}, {"method", method}});
+        return call(
+            {{"tid", tid}, {"out_sid", outSid}, {"company_code", company}, {"method", method}});
+    }
+    QString memo(const QByteArray &method, const QByteArray &tid, const QByteArray &flag,
+                 const QByteArray &text)
+    {
+        return call({{"tid", tid}, {"flag", flag}, {"memo", text}, {"method", method}});
+    }
+    // 601 and 602 wait for shipment, 603 is closed, 604 was shipped elsewhere.
+    void addShopTrades()
+    {
+        ASSERT_TRUE(sim.addTrades(
+            {tradeJson(QStringLiteral("601"), QStringLiteral("2013-01-05 10:00:00")),
+             tradeJson(QStringLiteral("602"), QStringLiteral("2013-01-05 11:00:00")),
+             tradeJson(QStringLiteral("603"), QStringLiteral("2013-01-05 12:00:00"),
+                       QStringLiteral("TRADE_CLOSED")),
+             tradeJson(QStringLiteral("604"), QStringLiteral("2013-01-05 13:00:00"), Shipped)}));
+    }
+
+    SimProcess sim;
+};
+
+// --- Signature and common parameters -------------------------------------------------
+
+TEST_F(SimTest, RefusesBadCommonParameters)
+{
+    const Parameters own{{"page_no", "1"}, {"fields", "tid"}, {"method", SoldGet}};
+    Credentials otherSecret;
+    otherSecret.secret = "ffffffffffffffffffffffffffffffff";
+    Credentials otherSession;
+    otherSession.session = "someone-else";
+    struct Case
+    {
+        const char *name;
+        std::function<Parameters()> request;
+        QString code; // empty: accepted
+    };
+    const QList<Case> cases{
+        {"correct", [&] { return signedRequest(own); }, QString()},
+        {"another secret", [&] { return signedRequest(own, otherSecret); }, QStringLiteral("25")},
+        {"no sign",
+         [&] {
+             Parameters p = signedRequest(own);
+             removeName(p, "sign");
+             return p;
+         },
+         QStringLiteral("24")},
+        {"lower-case sign",
+         [&] {
+             Parameters p = signedRequest(own);
+             setValue(p, "sign",
+                      signatureOf(p.mid(0, p.size() - 1), Credentials().secret).toLower());
+             return p;
+         },
+         QStringLiteral("25")},
+        {"value changed after signing",
+         [&] {
+             Parameters p = signedRequest(own);
+             setValue(p, "page_no", "2");
+             return p;
+         },
+         QStringLiteral("25")},
+        {"percent-escaped timestamp",
+         [&] {
+             // Signed over the plain text, sent escaped: a simulator that
+             // percent-decoded the form would read the plain text back and
+             // accept the request.
+             Parameters p = signedRequest(own);
+             setValue(p, "timestamp", "2013-01-05%2008%3A07%3A09");
+             return p;
+         },
+         QStringLiteral("25")},
+        {"another session", [&] { return signedRequest(own, otherSession); }, QStringLiteral("27")},
+        {"no session",
+         [&] {
+             Parameters p = signedRequest(own);
+             removeName(p, "session");
+             removeName(p, "sign");
+             p << Parameter{"sign", signatureOf(p, Credentials().secret)};
+             return p;
+         },
+         QStringLiteral("26")},
+        {"unknown method",
+         [&] {
+             return signedRequest({{"tid", "1"}, {"method", "taobao.trade.get"}});
+         },
+         QStringLiteral("22")},
+        {"no method",
+         [&] {
+             return signedRequest({{"tid", "1"}});
+         },
+         QStringLiteral("21")},
+    };
+    for (const Case &c : cases) {
+        const QString reply = post(c.request());
+        EXPECT_EQ(codeOf(reply), c.code) << c.name << ": " << qPrintable(reply);
+        EXPECT_EQ(isError(reply), !c.code.isEmpty()) << c.name;
+    }
+    const QJsonArray recorded = sim.requests();
+    ASSERT_EQ(recorded.size(), cases.size());
+    for (qsizetype i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(recorded[i][QStringLiteral("refused")].toBool(), !cases[i].code.isEmpty())
+            << cases[i].name;
+}
+
+TEST_F(SimTest, AcceptsTheSignatureOfAWorkedExample)
+{
+    // MD5 of secret + app_key12345678 fieldstid,status formatxml
+    // methodtaobao.trades.sold.get page_no1 page_size100 session… sign_methodmd5
+    // timestamp2013-01-05 08:07:09 v2.0 + secret (no blanks between the
+    // pairs), computed with md5sum.
+    const QByteArray form = "sign=FEE0A226E13804DAE1D4BC611A6775BC&v=2.0&page_size=100&page_no=1"
+                            "&method=taobao.trades.sold.get&fields=tid,status"
+                            "&timestamp=2013-01-05 08:07:09&format=xml&app_key=12345678"
+                            "&sign_method=md5&session=" +
+                            SimProcess::defaultSession().toUtf8();
+    const QString reply = QString::fromUtf8(sim.postTop(form).body);
+    EXPECT_FALSE(isError(reply)) << qPrintable(reply);
+    EXPECT_EQ(between(reply, QStringLiteral("<total_results>"), QStringLiteral("</total_results>")),
+              QStringLiteral("0"));
+}
+
+TEST(SimAppKey, IsCheckedWhenOneIsConfigured)
+{
+    SimProcess sim;
+    SimProcess::Options options;
+    options.appKey = QStringLiteral("23456789");
+    ASSERT_TRUE(sim.start(options)) << qPrintable(sim.errorString());
+    const Parameters own{{"fields", "tid"}, {"method", SoldGet}};
+    Credentials configured;
+    configured.appKey = "23456789";
+    Credentials other;
+    other.appKey = "12345678";
+    Parameters withoutKey = signedRequest(own);
+    removeName(withoutKey, "app_key");
+    removeName(withoutKey, "sign");
+    withoutKey << Parameter{"sign", signatureOf(withoutKey, configured.secret)};
+
+    EXPECT_FALSE(
+        isError(QString::fromUtf8(sim.postTop(formOf(signedRequest(own, configured))).body)));
+    EXPECT_EQ(codeOf(QString::fromUtf8(sim.postTop(formOf(signedRequest(own, other))).body)),
+              QStringLiteral("29"));
+    EXPECT_EQ(codeOf(QString::fromUtf8(sim.postTop(formOf(withoutKey)).body)),
+              QStringLiteral("28"));
+}
+
+// --- taobao.trades.sold.get ----------------------------------------------------------
+
+TEST_F(SimTest, SoldTradesComeInPagesNewestFirst)
+{
+    const QDateTime first(QDate(2013, 1, 5), QTime(0, 0));
+    QJsonArray trades;
+    QStringList newestFirst;
+    for (int i = 0; i < 250; ++i) {
+        const QString tid = QString::number(100000 + i);
+        trades.append(
+            tradeJson(tid, first.addSecs(i * 60).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+        newestFirst.prepend(tid);
+    }
+    ASSERT_TRUE(sim.addTrades(trades));
+
+    QStringList received;
+    const QList<int> pageSizes{100, 100, 50, 0};
+    for (int page = 1; page <= pageSizes.size(); ++page) {
+        const QString reply = soldGet({}, QByteArray::number(page));
+        ASSERT_FALSE(isError(reply)) << qPrintable(reply);
+        EXPECT_EQ(
+            between(reply, QStringLiteral("<total_results>"), QStringLiteral("</total_results>")),
+            QStringLiteral("250"))
+            << "page " << page;
+        // The program cuts the reply after each "</trade>".
+        EXPECT_EQ(reply.count(QLatin1String("</trade>")), pageSizes[page - 1]) << "page " << page;
+        received += tidsOf(reply);
+    }
+    EXPECT_EQ(received, newestFirst);
+}
+
+TEST_F(SimTest, SoldTradesRefusesBadPaging)
+{
+    struct Case
+    {
+        QByteArray pageNo;
+        QByteArray pageSize;
+        QString code;
+    };
+    const QList<Case> cases{{"1", "100", QString()},
+                            {"1", "1", QString()},
+                            {"1", "101", QStringLiteral("41")},
+                            {"1", "0", QStringLiteral("41")},
+                            {"0", "10", QStringLiteral("41")},
+                            {"one", "10", QStringLiteral("41")}};
+    for (const Case &c : cases) {
+        const QString reply = call({{"page_no", c.pageNo},
+                                    {"page_size", c.pageSize},
+                                    {"fields", "tid"},
+                                    {"method", SoldGet}});
+        EXPECT_EQ(codeOf(reply), c.code) << c.pageNo.constData() << "/" << c.pageSize.constData();
+    }
+    EXPECT_EQ(codeOf(call({{"method", SoldGet}})), QStringLiteral("40")) << "fields are required";
+}
+
+TEST_F(SimTest, SoldTradesFilterByStatusAndCreatedRange)
+{
+    ASSERT_TRUE(sim.addTrades(
+        {tradeJson(QStringLiteral("1"), QStringLiteral("2013-01-05 00:00:00")),
+         tradeJson(QStringLiteral("2"), QStringLiteral("2013-01-05 12:00:00"), Shipped),
+         tradeJson(QStringLiteral("3"), QStringLiteral("2013-01-04 23:59:59")),
+         tradeJson(QStringLiteral("4"), QStringLiteral("2013-01-06 23:59:59")),
+         tradeJson(QStringLiteral("5"), QStringLiteral("2013-01-07 00:00:00"))}));
+    const Parameters range{{"start_created", "2013-01-05 00:00:00"},
+                           {"end_created", "2013-01-06 23:59:59"}};
+    struct Case
+    {
+        const char *name;
+        Parameters extra;
+        QStringList tids;
+    };
+    const QList<Case> cases{
+        {"waiting in range",
+         range + Parameters{{"status", Waiting.toUtf8()}},
+         {QStringLiteral("4"), QStringLiteral("1")}},
+        {"every status in range",
+         range,
+         {QStringLiteral("4"), QStringLiteral("2"), QStringLiteral("1")}},
+        {"shipped, no range", {{"status", Shipped.toUtf8()}}, {QStringLiteral("2")}},
+        {"no filter",
+         {},
+         {QStringLiteral("5"), QStringLiteral("4"), QStringLiteral("2"), QStringLiteral("1"),
+          QStringLiteral("3")}},
+    };
+    for (const Case &c : cases) {
+        const QString reply = soldGet(c.extra);
+        EXPECT_EQ(tidsOf(reply), c.tids) << c.name;
+        EXPECT_EQ(
+            between(reply, QStringLiteral("<total_results>"), QStringLiteral("</total_results>")),
+            QString::number(c.tids.size()))
+            << c.name;
+    }
+    EXPECT_EQ(codeOf(soldGet({{"start_created", "2013-01-05+00%3A00%3A00"}})),
+              QStringLiteral("41"));
+}
+
+TEST_F(SimTest, SoldTradesCarryTheRequestedFieldsEscaped)
+{
+    QJsonObject trade = tradeJson(QStringLiteral("7"), QStringLiteral("2013-01-05 09:00:00"));
+    trade.insert(QStringLiteral("receiver_district"), QString());
+    trade.insert(QStringLiteral("receiver_address"), QStringLiteral("A&B <1>"));
+    trade.insert(QStringLiteral("total_fee"), 30.5);
+    ASSERT_TRUE(sim.addTrades({trade}));
+
+    const QString all = soldGet({});
+    EXPECT_EQ(
+        between(all, QStringLiteral("<receiver_address>"), QStringLiteral("</receiver_address>")),
+        QStringLiteral("A&amp;B &lt;1&gt;"));
+    EXPECT_EQ(between(all, QStringLiteral("<receiver_name>"), QStringLiteral("</receiver_name>")),
+              QStringLiteral("张三"));
+    EXPECT_EQ(between(all, QStringLiteral("<total_fee>"), QStringLiteral("</total_fee>")),
+              QStringLiteral("30.50"));
+    EXPECT_EQ(between(all, QStringLiteral("<created>"), QStringLiteral("</created>")),
+              QStringLiteral("2013-01-05 09:00:00"));
+    EXPECT_FALSE(all.contains(QLatin1String("<receiver_district>"))) << "empty values are left out";
+
+    const QString some = call({{"fields", "tid,status"}, {"method", SoldGet}});
+    EXPECT_TRUE(some.contains(
+        QLatin1String("<trade><tid>7</tid><status>WAIT_SELLER_SEND_GOODS</status></trade>")))
+        << qPrintable(some);
+}
+
+// --- Memos ---------------------------------------------------------------------------
+
+TEST_F(SimTest, MemoIsAddedOnceThenUpdated)
+{
+    addShopTrades();
+    // 发货, escaped by the program as UTF-8 bytes.
+    const QString added = memo(MemoAdd, "601", "3", "%E5%8F%91%E8%B4%A7");
+    EXPECT_TRUE(added.contains(QLatin1String("<trade_memo_add_response>"))) << qPrintable(added);
+    const QString again = memo(MemoAdd, "601", "2", "x");
+    EXPECT_TRUE(isError(again));
+    EXPECT_EQ(codeOf(again), QStringLiteral("15"));
+    EXPECT_FALSE(isError(memo(MemoUpdate, "601", "1", "a+b%2B")));
+    // A colour without text still makes a memo.
+    EXPECT_FALSE(isError(memo(MemoAdd, "602", "5", "")));
+    EXPECT_TRUE(isError(memo(MemoAdd, "999", "1", "x"))) << "unknown trade";
+    EXPECT_TRUE(isError(memo(MemoAdd, "604", "9", "x"))) << "flag out of range";
+
+    const QJsonArray memos = sim.memos();
+    ASSERT_EQ(memos.size(), 2);
+    EXPECT_EQ(memos[0].toObject(), (QJsonObject{{QStringLiteral("tid"), QStringLiteral("601")},
+                                                {QStringLiteral("flag"), QStringLiteral("1")},
+                                                {QStringLiteral("memo"), QStringLiteral("a b+")}}));
+    EXPECT_EQ(memos[1].toObject(), (QJsonObject{{QStringLiteral("tid"), QStringLiteral("602")},
+                                                {QStringLiteral("flag"), QStringLiteral("5")},
+                                                {QStringLiteral("memo"), QString()}}));
+}
+
+// --- Shipping ------------------------------------------------------------------------
+
+TEST_F(SimTest, OfflineSendShipsOnce)
+{
+    addShopTrades();
+    const QString shipped = send(OfflineSend, "601", "SF100", "SF");
+    EXPECT_TRUE(shipped.contains(QLatin1String("<is_success>true</is_success>")))
+        << qPrintable(shipped);
+    EXPECT_EQ(statusOf(sim.trades(), QStringLiteral("601")), Shipped);
+    EXPECT_TRUE(isError(send(OfflineSend, "601", "SF101", "SF")));
+
+    const QJsonArray shipments = sim.shipments();
+    ASSERT_EQ(shipments.size(), 1);
+    EXPECT_EQ(shipments[0].toObject(),
+              (QJsonObject{{QStringLiteral("tid"), QStringLiteral("601")},
+                           {QStringLiteral("method"), QString::fromUtf8(OfflineSend)},
+                           {QStringLiteral("out_sid"), QStringLiteral("SF100")},
+                           {QStringLiteral("company_code"), QStringLiteral("SF")}}));
+}
+
+TEST_F(SimTest, ResendOnlyAfterShipment)
+{
+    addShopTrades();
+    EXPECT_TRUE(isError(send(ConsignResend, "601", "YT1", "YTO"))) << "not shipped yet";
+    EXPECT_FALSE(isError(send(OfflineSend, "601", "SF1", "SF")));
+    EXPECT_FALSE(isError(send(ConsignResend, "601", "YT2", "YTO")));
+    EXPECT_FALSE(isError(send(ConsignResend, "604", "YT3", "YTO")))
+        << "shipped before the sim knew it";
+    EXPECT_EQ(statusOf(sim.trades(), QStringLiteral("601")), Shipped);
+
+    const QJsonArray shipments = sim.shipments();
+    ASSERT_EQ(shipments.size(), 3);
+    EXPECT_EQ(shipments[1][QStringLiteral("method")].toString(), QString::fromUtf8(ConsignResend));
+    EXPECT_EQ(shipments[1][QStringLiteral("out_sid")].toString(), QStringLiteral("YT2"));
+    EXPECT_EQ(shipments[1][QStringLiteral("company_code")].toString(), QStringLiteral("YTO"));
+}
+
+TEST_F(SimTest, DummySendShipsWithoutWaybill)
+{
+    addShopTrades();
+    EXPECT_FALSE(isError(send(DummySend, "602")));
+    EXPECT_TRUE(isError(send(DummySend, "602"))) << "already shipped";
+    EXPECT_EQ(statusOf(sim.trades(), QStringLiteral("602")), Shipped);
+    const QJsonArray shipments = sim.shipments();
+    ASSERT_EQ(shipments.size(), 1);
+    EXPECT_EQ(shipments[0][QStringLiteral("method")].toString(), QString::fromUtf8(DummySend));
+    EXPECT_EQ(shipments[0][QStringLiteral("out_sid")].toString(), QString());
+}
+
+TEST_F(SimTest, RefusedSendsShipNothing)
+{
+    addShopTrades();
+    ASSERT_TRUE(sim.refuse(QStringLiteral("602")));
+    struct Case
+    {
+        const char *name;
+        QByteArray method;
+        QByteArray tid;
+        QByteArray outSid;
+        QByteArray company;
+        QString code;
+    };
+    const QList<Case> cases{
+        {"unknown trade", OfflineSend, "999", "SF1", "SF", QStringLiteral("15")},
+        {"no tid", OfflineSend, "", "SF1", "SF", QStringLiteral("40")},
+        {"company not listed", OfflineSend, "601", "SF1", "", QStringLiteral("40")},
+        {"no waybill", OfflineSend, "601", "", "SF", QStringLiteral("40")},
+        {"closed trade", OfflineSend, "603", "SF1", "SF", QStringLiteral("15")},
+        {"closed trade, virtual goods", DummySend, "603", "", "", QStringLiteral("15")},
+        {"refused by the shop", OfflineSend, "602", "SF1", "SF", QStringLiteral("15")},
+        {"refused by the shop, virtual goods", DummySend, "602", "", "", QStringLiteral("15")},
+    };
+    for (const Case &c : cases) {
+        const QString reply = send(c.method, c.tid, c.outSid, c.company);
+        EXPECT_EQ(codeOf(reply), c.code) << c.name << ": " << qPrintable(reply);
+        EXPECT_FALSE(between(reply, QStringLiteral("<msg>"), QStringLiteral("</msg>")).isEmpty())
+            << c.name;
+    }
+    EXPECT_TRUE(sim.shipments().isEmpty());
+    const QJsonArray trades = sim.trades();
+    EXPECT_EQ(statusOf(trades, QStringLiteral("601")), Waiting);
+    EXPECT_EQ(statusOf(trades, QStringLiteral("602")), Waiting);
+}
+
+TEST_F(SimTest, RefusalKeepsToItsTradeAndMethod)
+{
+    addShopTrades();
+    ASSERT_TRUE(sim.refuse(QStringLiteral("601"), QString::fromUtf8(OfflineSend)));
+    EXPECT_TRUE(isError(send(OfflineSend, "601")));
+    EXPECT_FALSE(isError(memo(MemoAdd, "601", "1", "x"))) << "memos are not sends";
+    EXPECT_FALSE(isError(send(OfflineSend, "602"))) << "another trade";
+    EXPECT_FALSE(isError(send(DummySend, "601"))) << "another method";
+}
+
+// --- Failure injection ---------------------------------------------------------------
+
+TEST_F(SimTest, BanRefusesTheNextMatchingRequests)
+{
+    addShopTrades();
+    ASSERT_TRUE(sim.fail(QStringLiteral("ban"), 2, 30, QString::fromUtf8(SoldGet)));
+    EXPECT_FALSE(isError(send(DummySend, "601"))) << "another method is not banned";
+    for (int i = 0; i < 2; ++i) {
+        const QString reply = soldGet({});
+        EXPECT_EQ(codeOf(reply), QStringLiteral("7"));
+        EXPECT_EQ(between(reply, QStringLiteral("<sub_msg>"), QStringLiteral("</sub_msg>")),
+                  QStringLiteral("This ban will last for 30 more seconds"));
+    }
+    EXPECT_FALSE(isError(soldGet({}))) << "the ban is used up";
+
+    const QJsonArray recorded = sim.requests();
+    ASSERT_EQ(recorded.size(), 4);
+    EXPECT_FALSE(recorded[0][QStringLiteral("refused")].toBool());
+    EXPECT_TRUE(recorded[1][QStringLiteral("refused")].toBool());
+    EXPECT_TRUE(recorded[2][QStringLiteral("refused")].toBool());
+    EXPECT_FALSE(recorded[3][QStringLiteral("refused")].toBool());
+}
+
+TEST_F(SimTest, Http500AnswersAnErrorStatusOnce)
+{
+    ASSERT_TRUE(sim.fail(QStringLiteral("http500")));
+    const QByteArray form = formOf(signedRequest({{"fields", "tid"}, {"method", SoldGet}}));
+    EXPECT_EQ(sim.postTop(form).status, 500);
+    const SimProcess::Reply next = sim.postTop(form);
+    EXPECT_EQ(next.status, 200);
+    EXPECT_TRUE(next.body.contains("<total_results>0</total_results>"));
+}
+
+TEST_F(SimTest, SlowAnswerComesAfterTheProgramsTimeout)
+{
+    addShopTrades();
+    ASSERT_TRUE(sim.fail(QStringLiteral("slow"), 2));
+    const QByteArray form = formOf(signedRequest({{"tid", "601"}, {"method", DummySend}}));
+    // The program waits 3500 ms for a reply.
+    EXPECT_EQ(sim.postTop(form, 3500).status, 0);
+    // The request was carried out all the same; a patient client sees the reply.
+    EXPECT_EQ(statusOf(sim.trades(), QStringLiteral("601")), Shipped);
+    const SimProcess::Reply late =
+        sim.postTop(formOf(signedRequest({{"fields", "tid"}, {"method", SoldGet}})), 20000);
+    EXPECT_EQ(late.status, 200);
+    EXPECT_TRUE(late.body.contains("<trades_sold_get_response>")) << late.body.constData();
+}
+
+// --- Control endpoints ---------------------------------------------------------------
+
+TEST_F(SimTest, RecordsWhatWasReceived)
+{
+    addShopTrades();
+    memo(MemoAdd, "601", "3", "%E5%8F%91%E8%B4%A7");
+    send(OfflineSend, "601", "SF100", "SF");
+    Credentials wrong;
+    wrong.secret = "ffffffffffffffffffffffffffffffff";
+    post(signedRequest({{"tid", "602"}, {"method", DummySend}}, wrong));
+
+    const QJsonArray recorded = sim.requests();
+    ASSERT_EQ(recorded.size(), 3);
+    const QJsonObject memoParams = recorded[0][QStringLiteral("params")].toObject();
+    EXPECT_EQ(recorded[0][QStringLiteral("method")].toString(), QString::fromUtf8(MemoAdd));
+    EXPECT_EQ(memoParams[QStringLiteral("memo")].toString(), QStringLiteral("%E5%8F%91%E8%B4%A7"))
+        << "values as sent";
+    EXPECT_EQ(memoParams[QStringLiteral("timestamp")].toString(), QString::fromUtf8(Timestamp));
+    EXPECT_EQ(recorded[1][QStringLiteral("params")][QStringLiteral("out_sid")].toString(),
+              QStringLiteral("SF100"));
+    EXPECT_EQ(recorded[2][QStringLiteral("method")].toString(), QString::fromUtf8(DummySend));
+    EXPECT_TRUE(recorded[2][QStringLiteral("refused")].toBool());
+    EXPECT_FALSE(recorded[1][QStringLiteral("refused")].toBool());
+
+    const QJsonArray shipments = sim.shipments();
+    ASSERT_EQ(shipments.size(), 1);
+    EXPECT_EQ(shipments[0][QStringLiteral("tid")].toString(), QStringLiteral("601"));
+    EXPECT_EQ(sim.memos()[0][QStringLiteral("memo")].toString(), QStringLiteral("发货"));
+}
+
+TEST_F(SimTest, ControlRefusesBadJson)
+{
+    struct Case
+    {
+        const char *path;
+        QByteArray body;
+    };
+    const QList<Case> cases{
+        {"/sim/trades", "not json"},
+        {"/sim/trades", "{\"tid\":\"1\"}"},
+        {"/sim/trades", "[{\"status\":\"WAIT_SELLER_SEND_GOODS\"}]"},
+        {"/sim/trades", "[{\"tid\":\"1\",\"created\":\"2013-1-5 8:07:09\"}]"},
+        {"/sim/trades", "[{\"tid\":\"1\",\"receiver_name\":{}}]"},
+        {"/sim/fail", "{\"mode\":\"nap\"}"},
+        {"/sim/fail", "{\"mode\":\"ban\",\"count\":0}"},
+        {"/sim/refuse", "{}"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(sim.post(QString::fromLatin1(c.path), c.body, "application/json").status, 400)
+            << c.path << " " << c.body.constData();
+    EXPECT_TRUE(sim.trades().isEmpty()) << "a bad batch adds nothing";
+}
+
+// --- The process ---------------------------------------------------------------------
+
+TEST(SimLife, StateSurvivesRestart)
+{
+    TestFolder folder;
+    folder.write(
+        QStringLiteral("seed.json"),
+        QJsonDocument(
+            QJsonArray{tradeJson(QStringLiteral("601"), QStringLiteral("2013-01-05 10:00:00")),
+                       tradeJson(QStringLiteral("602"), QStringLiteral("2013-01-05 11:00:00"))})
+            .toJson());
+    SimProcess::Options options;
+    options.stateFile = folder.file(QStringLiteral("state.json"));
+    options.seedFile = folder.file(QStringLiteral("seed.json"));
+    const auto call = [](SimProcess &sim, const Parameters &own) {
+        return QString::fromUtf8(sim.postTop(formOf(signedRequest(own))).body);
+    };
+    {
+        SimProcess sim;
+        ASSERT_TRUE(sim.start(options)) << qPrintable(sim.errorString());
+        ASSERT_TRUE(sim.addTrades(
+            {tradeJson(QStringLiteral("603"), QStringLiteral("2013-01-05 12:00:00"))}));
+        ASSERT_FALSE(isError(call(sim, {{"tid", "601"},
+                                        {"out_sid", "SF1"},
+                                        {"company_code", "SF"},
+                                        {"method", OfflineSend}})));
+        ASSERT_FALSE(isError(
+            call(sim, {{"tid", "602"}, {"flag", "2"}, {"memo", "a+b"}, {"method", MemoAdd}})));
+        ASSERT_TRUE(sim.stop()) << qPrintable(sim.standardError());
+    }
+    SimProcess sim;
+    ASSERT_TRUE(sim.start(options)) << qPrintable(sim.errorString());
+    const QJsonArray trades = sim.trades();
+    EXPECT_EQ(trades.size(), 3);
+    EXPECT_EQ(statusOf(trades, QStringLiteral("601")), Shipped)
+        << "the seed does not undo the shipment";
+    EXPECT_EQ(statusOf(trades, QStringLiteral("603")), Waiting);
+    EXPECT_EQ(sim.shipments().size(), 1);
+    EXPECT_EQ(sim.memos()[0][QStringLiteral("memo")].toString(), QStringLiteral("a b"));
+    EXPECT_TRUE(isError(call(
+        sim,
+        {{"tid", "601"}, {"out_sid", "SF1"}, {"company_code", "SF"}, {"method", OfflineSend}})));
+    EXPECT_TRUE(
+        isError(call(sim, {{"tid", "602"}, {"flag", "2"}, {"memo", "c"}, {"method", MemoAdd}})));
+}
+
+TEST(SimLife, StopsOnRequestOrSignal)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(SimProcess &)> stop;
+    };
+    const QList<Case> cases{
+        {"stop request",
+         [](SimProcess &sim) {
+             EXPECT_EQ(
+                 sim.post(QStringLiteral("/sim/stop"), QByteArray(), "application/json").status,
+                 200);
+         }},
+        {"SIGTERM", [](SimProcess &sim) { ::kill(pid_t(sim.process().processId()), SIGTERM); }},
+        {"SIGINT", [](SimProcess &sim) { ::kill(pid_t(sim.process().processId()), SIGINT); }},
+    };
+    for (const Case &c : cases) {
+        SimProcess sim;
+        ASSERT_TRUE(sim.start()) << qPrintable(sim.errorString());
+        c.stop(sim);
+        EXPECT_TRUE(sim.waitForExit(10000)) << c.name << ": " << qPrintable(sim.standardError());
+        EXPECT_FALSE(sim.isRunning()) << c.name;
+    }
+}
+
+bool isAlive(qint64 pid)
+{
+    if (::kill(pid_t(pid), 0) != 0)
+        return false;
+    // A zombie nobody reaps has ended all the same.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const qsizetype afterName = text.lastIndexOf(')');
+    return afterName < 0 || text.mid(afterName + 2, 1) != "Z";
+}
+
+TEST(SimLife, StopsWhenItsParentGoesAway)
+{
+    // A shell starts the simulator in the background, waits for its address
+    // line (so that the simulator has seen its parent), prints its pid and ends.
+    TestFolder folder;
+    const QString script = QStringLiteral(
+        "\"$0\" --secret s --session t >\"$1\" 2>/dev/null &\n"
+        "pid=$!\n"
+        "while ! grep -q listening \"$1\"; do kill -0 $pid || exit 1; sleep 0.1; done\n"
+        "echo $pid\n");
+    QProcess shell;
+    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, SimProcess::simPath(),
+                                            folder.file(QStringLiteral("out.txt"))});
+    ASSERT_TRUE(shell.waitForFinished(15000));
+    ASSERT_EQ(shell.exitCode(), 0);
+    const qint64 pid = shell.readAllStandardOutput().trimmed().toLongLong();
+    ASSERT_GT(pid, 0);
+
+    const QDeadlineTimer deadline(15000);
+    while (isAlive(pid) && !deadline.hasExpired())
+        QThread::msleep(100);
+    EXPECT_FALSE(isAlive(pid));
+    if (isAlive(pid))
+        ::kill(pid_t(pid), SIGKILL);
+}
+
+TEST(SimLife, RefusesToStartWithBadOptions)
+{
+    SimProcess running;
+    ASSERT_TRUE(running.start()) << qPrintable(running.errorString());
+    struct Case
+    {
+        const char *name;
+        QStringList arguments;
+        int exitCode;
+    };
+    const QStringList credentials{QStringLiteral("--secret"), QStringLiteral("s"),
+                                  QStringLiteral("--session"), QStringLiteral("t")};
+    const QList<Case> cases{
+        {"no session", {QStringLiteral("--secret"), QStringLiteral("s")}, 2},
+        {"no secret", {QStringLiteral("--session"), QStringLiteral("t")}, 2},
+        {"port not a number",
+         credentials + QStringList{QStringLiteral("--port"), QStringLiteral("x")}, 2},
+        {"port in use",
+         credentials + QStringList{QStringLiteral("--port"), QString::number(running.port())}, 1},
+        {"seed missing",
+         credentials +
+             QStringList{QStringLiteral("--seed"), QStringLiteral("/nonexistent/seed.json")},
+         1},
+    };
+    for (const Case &c : cases) {
+        QProcess process;
+        process.start(SimProcess::simPath(), c.arguments);
+        ASSERT_TRUE(process.waitForFinished(10000)) << c.name;
+        EXPECT_EQ(process.exitCode(), c.exitCode) << c.name;
+        EXPECT_TRUE(process.readAllStandardOutput().isEmpty())
+            << c.name << ": no address announced";
+        EXPECT_FALSE(process.readAllStandardError().isEmpty()) << c.name;
+    }
+}
+
+} // namespace

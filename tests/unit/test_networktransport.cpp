@@ -1,0 +1,163 @@
+#include "top/networktoptransport.h"
+
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include "coreapplicationsuite.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A tiny HTTP responder on 127.0.0.1: reads one request per connection and
+// answers it with a canned response, or keeps silent.
+class HttpResponder : public QObject
+{
+public:
+    // `response` is written as it stands once the request is in; an empty
+    // response means the server never answers.
+    explicit HttpResponder(QByteArray response) : m_response(std::move(response))
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                socket->setParent(this);
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+            }
+        });
+    }
+
+    QString url() const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/router/rest").arg(m_server.serverPort());
+    }
+
+    QByteArray requestHead; // request line and headers
+    QByteArray requestBody;
+
+private:
+    void read(QTcpSocket *socket)
+    {
+        m_received += socket->readAll();
+        const qsizetype headEnd = m_received.indexOf("\r\n\r\n");
+        if (headEnd < 0)
+            return;
+        const QByteArray head = m_received.left(headEnd);
+        qsizetype length = 0;
+        for (const QByteArray &line : head.split('\n')) {
+            if (line.toLower().startsWith("content-length:"))
+                length = line.mid(15).trimmed().toLongLong();
+        }
+        if (m_received.size() < headEnd + 4 + length)
+            return;
+        requestHead = head;
+        requestBody = m_received.mid(headEnd + 4, length);
+        if (!m_response.isEmpty()) {
+            socket->write(m_response);
+            socket->disconnectFromHost();
+        }
+    }
+
+    QTcpServer m_server;
+    QByteArray m_response;
+    QByteArray m_received;
+};
+
+QByteArray httpResponse(const char *statusLine, const QByteArray &body)
+{
+    return QByteArray("HTTP/1.1 ") + statusLine +
+           "\r\nContent-Type: text/xml;charset=UTF-8\r\nConnection: close\r\n"
+           "Content-Length: " +
+           QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+class NetworkTopTransportTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { CoreApplicationSuite::start(); }
+    static void TearDownTestSuite() { CoreApplicationSuite::end(); }
+
+    NetworkTopTransport transport;
+};
+
+
+TEST_F(NetworkTopTransportTest, PostsTheFormAndReturnsTheAnswer)
+{
+    const QByteArray xml = QStringLiteral("<ok><nick>店主</nick></ok>").toUtf8();
+    HttpResponder server(httpResponse("200 OK", xml));
+    const QByteArray body = "method=taobao.trade.memo.add&timestamp=2013-01-05 08:07:09&sign=AB";
+
+    const TopHttpReply reply = transport.post(server.url(), body, 3500);
+
+    EXPECT_EQ(reply.httpStatus, 200);
+    EXPECT_EQ(reply.body, xml);
+    EXPECT_TRUE(reply.failure.isEmpty()) << reply.failure.toStdString();
+    EXPECT_EQ(server.requestBody, body);
+    const QByteArray head = server.requestHead.toLower();
+    EXPECT_TRUE(head.startsWith("post /router/rest http/1.1")) << head.constData();
+    EXPECT_TRUE(head.contains("\r\ncontent-type: application/x-www-form-urlencoded"))
+        << head.constData();
+    EXPECT_TRUE(head.contains("\r\naccept: text/html, */*")) << head.constData();
+}
+
+TEST_F(NetworkTopTransportTest, StatusAnswersKeepTheirStatusAndBody)
+{
+    struct Case
+    {
+        const char *statusLine;
+        int status;
+        QByteArray body;
+    };
+    const Case cases[] = {
+        {"500 Internal Server Error", 500, "<html>server error</html>"},
+        {"404 Not Found", 404, ""},
+        // A redirect is not followed: its own status comes back.
+        {"302 Found\r\nLocation: http://127.0.0.1:9/elsewhere", 302, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.statusLine);
+        HttpResponder server(httpResponse(c.statusLine, c.body));
+        const TopHttpReply reply = transport.post(server.url(), "a=1", 3500);
+        EXPECT_EQ(reply.httpStatus, c.status);
+        EXPECT_EQ(reply.body, c.body);
+    }
+}
+
+TEST_F(NetworkTopTransportTest, NoAnswerGivesStatusZero)
+{
+    HttpResponder silent{QByteArray()};
+    const TopHttpReply reply = transport.post(silent.url(), "a=1", 300);
+    EXPECT_EQ(silent.requestBody, QByteArray("a=1"));
+    EXPECT_EQ(reply.httpStatus, 0);
+    EXPECT_TRUE(reply.body.isEmpty());
+    EXPECT_EQ(reply.failure, QStringLiteral("no answer within 300 ms"));
+}
+
+TEST_F(NetworkTopTransportTest, RefusedConnectionGivesStatusZero)
+{
+    quint16 port = 0;
+    {
+        QTcpServer closed;
+        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+        port = closed.serverPort();
+    }
+    const TopHttpReply reply =
+        transport.post(QStringLiteral("http://127.0.0.1:%1/router/rest").arg(port), "a=1", 3500);
+    EXPECT_EQ(reply.httpStatus, 0);
+    EXPECT_FALSE(reply.failure.isEmpty());
+}
+
+TEST_F(NetworkTopTransportTest, ConnectionClosedWithoutAnswerGivesStatusZero)
+{
+    // The server takes the request and hangs up without a status line.
+    HttpResponder rude{QByteArray("\r\n")};
+    const TopHttpReply reply = transport.post(rude.url(), "a=1", 3500);
+    EXPECT_EQ(reply.httpStatus, 0);
+    EXPECT_FALSE(reply.failure.isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,166 @@
+// parcelon-sim: a local stand-in for the TOP API. It serves the TOP address
+// and control endpoints on 127.0.0.1, announces its address on standard
+// output and stops on /sim/stop, SIGTERM or SIGINT, or when the process that
+// started it goes away.
+
+#include "simserver.h"
+#include "simshop.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <thread>
+
+#include <unistd.h>
+
+namespace {
+
+volatile std::sig_atomic_t g_signalled = 0;
+
+extern "C" void onStopSignal(int)
+{
+    g_signalled = 1;
+}
+
+void installSignalHandlers()
+{
+    struct sigaction action = {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    // A client that gave up waiting (a slow answer) must not kill the server.
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+int fail(const QString &message)
+{
+    std::fprintf(stderr, "parcelon-sim: %s\n", qPrintable(message));
+    return 1;
+}
+
+bool readSeed(const QString &fileName, QJsonArray *trades, QString *error)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        *error = parseError.errorString();
+        return false;
+    }
+    if (!document.isArray()) {
+        *error = QStringLiteral("expected a JSON array of trades");
+        return false;
+    }
+    *trades = document.array();
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // The parent as it is now; a different parent later means it went away.
+    const pid_t parent = getppid();
+    installSignalHandlers();
+
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("parcelon-sim"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("A local stand-in for the TOP API."));
+    parser.addHelpOption();
+    const QCommandLineOption secretOption(
+        QStringLiteral("secret"), QStringLiteral("Application secret requests are signed with."),
+        QStringLiteral("SECRET"));
+    const QCommandLineOption sessionOption(QStringLiteral("session"),
+                                           QStringLiteral("The seller's session key."),
+                                           QStringLiteral("SESSION"));
+    const QCommandLineOption portOption(QStringLiteral("port"),
+                                        QStringLiteral("Port on 127.0.0.1; 0 picks a free one."),
+                                        QStringLiteral("P"), QStringLiteral("0"));
+    const QCommandLineOption appKeyOption(QStringLiteral("appkey"),
+                                          QStringLiteral("The only app_key accepted."),
+                                          QStringLiteral("KEY"));
+    const QCommandLineOption stateOption(
+        QStringLiteral("state"),
+        QStringLiteral("File the shop's state is loaded from and written back to."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption seedOption(QStringLiteral("seed"),
+                                        QStringLiteral("JSON array of trades loaded at start."),
+                                        QStringLiteral("FILE"));
+    parser.addOptions(
+        {secretOption, sessionOption, portOption, appKeyOption, stateOption, seedOption});
+    parser.process(app);
+
+    if (parser.value(secretOption).isEmpty() || parser.value(sessionOption).isEmpty()) {
+        std::fprintf(stderr, "parcelon-sim: --secret and --session are required\n");
+        return 2;
+    }
+    bool portOk = false;
+    const int port = parser.value(portOption).toInt(&portOk);
+    if (!portOk || port < 0 || port > 65535) {
+        std::fprintf(stderr, "parcelon-sim: --port must be a number from 0 to 65535\n");
+        return 2;
+    }
+
+    SimShop shop;
+    QString error;
+    const QString stateFile = parser.value(stateOption);
+    if (!stateFile.isEmpty() && QFile::exists(stateFile) && !shop.load(stateFile, &error))
+        return fail(QStringLiteral("cannot read %1: %2").arg(stateFile, error));
+    if (parser.isSet(seedOption)) {
+        // Seed trades the saved state already knows keep their saved status.
+        QJsonArray seed;
+        if (!readSeed(parser.value(seedOption), &seed, &error) ||
+            !shop.addTrades(seed, true, &error))
+            return fail(QStringLiteral("cannot read %1: %2").arg(parser.value(seedOption), error));
+    }
+
+    SimServer::Config config;
+    config.secret = parser.value(secretOption).toUtf8();
+    config.session = parser.value(sessionOption).toUtf8();
+    config.appKey = parser.value(appKeyOption).toUtf8();
+    config.stateFile = stateFile;
+    SimServer server(config, shop);
+    server.saveState();
+
+    const int boundPort = server.bind(port);
+    if (boundPort < 0)
+        return fail(QStringLiteral("cannot listen on 127.0.0.1:%1").arg(port));
+    std::printf("listening on http://127.0.0.1:%d/router/rest\n", boundPort);
+    std::fflush(stdout);
+
+    std::atomic<bool> finished{false};
+    std::thread watcher([&server, &finished, parent] {
+        using namespace std::chrono_literals;
+        int ticks = 0;
+        while (!finished) {
+            if (server.waitForStopRequest(100) || g_signalled)
+                break;
+            if (++ticks % 10 == 0 && getppid() != parent)
+                break;
+        }
+        // Repeated until run() returns: a stop that comes before the server
+        // has started listening would otherwise be lost.
+        while (!finished) {
+            server.stop();
+            std::this_thread::sleep_for(50ms);
+        }
+    });
+    const bool served = server.run();
+    finished = true;
+    watcher.join();
+    return served ? 0 : 1;
+}

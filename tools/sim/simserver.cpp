@@ -1,0 +1,328 @@
+#include "simserver.h"
+
+#include <httplib.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+const char *const JsonType = "application/json";
+
+void replyJson(httplib::Response &res, const QJsonDocument &document, int status = 200)
+{
+    res.status = status;
+    const QByteArray body = document.toJson(QJsonDocument::Compact);
+    res.set_content(body.constData(), size_t(body.size()), JsonType);
+}
+
+void replyJson(httplib::Response &res, const QJsonArray &array)
+{
+    replyJson(res, QJsonDocument(array));
+}
+
+void replyOk(httplib::Response &res, const QJsonObject &extra = {})
+{
+    QJsonObject object = extra;
+    object.insert(QStringLiteral("ok"), true);
+    replyJson(res, QJsonDocument(object));
+}
+
+void replyBadRequest(httplib::Response &res, const QString &why)
+{
+    replyJson(res, QJsonDocument(QJsonObject{{QStringLiteral("error"), why}}), 400);
+}
+
+// Reads the body as JSON; answers 400 and returns false when it is not.
+bool readJson(const httplib::Request &req, httplib::Response &res, QJsonDocument *document)
+{
+    QJsonParseError error;
+    *document = QJsonDocument::fromJson(QByteArray::fromStdString(req.body), &error);
+    if (error.error != QJsonParseError::NoError) {
+        replyBadRequest(res, QStringLiteral("body is not JSON: %1").arg(error.errorString()));
+        return false;
+    }
+    return true;
+}
+
+// A whole number from a control object: `fallback` when absent, -1 when the
+// value is not a whole number of at least `minimum`.
+int wholeNumber(const QJsonObject &object, const QString &name, int fallback, int minimum)
+{
+    const QJsonValue value = object.value(name);
+    if (value.isUndefined() || value.isNull())
+        return fallback;
+    const qint64 number = value.toInteger(-1);
+    return number >= minimum && number <= 24 * 3600 * 1000 ? int(number) : -1;
+}
+
+bool isLoopback(const std::string &address)
+{
+    return address == "127.0.0.1" || address == "::1" || address == "::ffff:127.0.0.1";
+}
+
+} // namespace
+
+SimServer::SimServer(const Config &config, const SimShop &shop)
+    : m_config(config), m_http(std::make_unique<httplib::Server>()), m_shop(shop),
+      m_check(config.secret, config.session, config.appKey), m_methods(m_shop)
+{
+    // The library's default also sets SO_REUSEPORT, which would let a second
+    // simulator share a fixed port with a running one instead of failing.
+    m_http->set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    });
+    routes();
+}
+
+SimServer::~SimServer() = default;
+
+int SimServer::bind(int port)
+{
+    if (port == 0)
+        return m_http->bind_to_any_port("127.0.0.1");
+    return m_http->bind_to_port("127.0.0.1", port) ? port : -1;
+}
+
+bool SimServer::run()
+{
+    return m_http->listen_after_bind();
+}
+
+void SimServer::stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    m_http->stop();
+}
+
+bool SimServer::waitForStopRequest(int milliseconds)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_wake.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                           [this] { return m_stopRequested; });
+}
+
+void SimServer::saveState()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    writeState();
+}
+
+void SimServer::writeState()
+{
+    if (m_config.stateFile.isEmpty())
+        return;
+    QString error;
+    if (!m_shop.save(m_config.stateFile, &error))
+        std::fprintf(stderr, "parcelon-sim: cannot write %s: %s\n", qPrintable(m_config.stateFile),
+                     qPrintable(error));
+}
+
+void SimServer::routes()
+{
+    // The server listens on 127.0.0.1 only; the check keeps the control
+    // endpoints closed should that ever change.
+    m_http->set_pre_routing_handler([](const httplib::Request &req, httplib::Response &res) {
+        if (req.path.rfind("/sim/", 0) == 0 && !isLoopback(req.remote_addr)) {
+            res.status = 403;
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+
+    m_http->Post("/router/rest", [this](const httplib::Request &req, httplib::Response &res) {
+        handleTop(req, res);
+    });
+    m_http->Post("/sim/trades", [this](const httplib::Request &req, httplib::Response &res) {
+        handleAddTrades(req, res);
+    });
+    m_http->Post("/sim/fail", [this](const httplib::Request &req, httplib::Response &res) {
+        handleFail(req, res);
+    });
+    m_http->Post("/sim/refuse", [this](const httplib::Request &req, httplib::Response &res) {
+        handleRefuse(req, res);
+    });
+    m_http->Post("/sim/stop",
+                 [this](const httplib::Request &, httplib::Response &res) { handleStop(res); });
+    m_http->Get("/sim/trades", [this](const httplib::Request &, httplib::Response &res) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        replyJson(res, m_shop.tradesJson());
+    });
+    m_http->Get("/sim/requests", [this](const httplib::Request &, httplib::Response &res) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        replyJson(res, m_requests);
+    });
+    m_http->Get("/sim/shipments", [this](const httplib::Request &, httplib::Response &res) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        replyJson(res, m_shop.shipmentsJson());
+    });
+    m_http->Get("/sim/memos", [this](const httplib::Request &, httplib::Response &res) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        replyJson(res, m_shop.memosJson());
+    });
+}
+
+void SimServer::handleTop(const httplib::Request &req, httplib::Response &res)
+{
+    const TopRequest request = TopRequest::fromForm(QByteArray::fromStdString(req.body));
+    const QString method = request.method();
+    QByteArray xml;
+    int holdSeconds = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        FailRule failure;
+        const bool failing = takeFailure(method, &failure);
+        bool refused = true;
+        if (failing && failure.mode == FailMode::Http500) {
+            m_requests.append(QJsonObject{{QStringLiteral("method"), method},
+                                          {QStringLiteral("params"), request.toJson()},
+                                          {QStringLiteral("refused"), true}});
+            res.status = 500;
+            res.set_content("<html><body><h1>500 Internal Server Error</h1></body></html>",
+                            "text/html");
+            return;
+        }
+        if (failing && failure.mode == FailMode::Ban) {
+            xml = TopError::banned(failure.seconds).toXml();
+        } else if (const auto error = m_check.check(request)) {
+            xml = error->toXml();
+        } else if (isRefused(request)) {
+            xml = TopError::business(QStringLiteral("isv.logistics-offline-service-error:B150"),
+                                     QStringLiteral("订单已申请退款,不能操作"))
+                      .toXml();
+        } else {
+            const TopMethods::Outcome outcome = m_methods.call(request);
+            xml = outcome.xml;
+            refused = outcome.refused;
+            if (outcome.changed)
+                writeState();
+        }
+        m_requests.append(QJsonObject{{QStringLiteral("method"), method},
+                                      {QStringLiteral("params"), request.toJson()},
+                                      {QStringLiteral("refused"), refused}});
+        if (failing && failure.mode == FailMode::Slow)
+            holdSeconds = failure.seconds;
+    }
+    // A slow answer: the request has been carried out; only its reply comes late.
+    if (holdSeconds > 0)
+        holdBack(holdSeconds);
+    res.set_content(xml.constData(), size_t(xml.size()), "text/xml;charset=utf-8");
+}
+
+bool SimServer::takeFailure(const QString &method, FailRule *rule)
+{
+    for (qsizetype i = 0; i < m_failRules.size(); ++i) {
+        FailRule &candidate = m_failRules[i];
+        if (!candidate.method.isEmpty() && candidate.method != method)
+            continue;
+        *rule = candidate;
+        if (--candidate.count <= 0)
+            m_failRules.removeAt(i);
+        return true;
+    }
+    return false;
+}
+
+bool SimServer::isRefused(const TopRequest &request) const
+{
+    const QString tid = request.text("tid");
+    const QString method = request.method();
+    for (const RefuseRule &rule : m_refuseRules) {
+        if (rule.tid != tid)
+            continue;
+        if (rule.method.isEmpty() ? TopMethods::isSend(method) : rule.method == method)
+            return true;
+    }
+    return false;
+}
+
+void SimServer::holdBack(int seconds)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_wake.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_stopping; });
+}
+
+void SimServer::handleAddTrades(const httplib::Request &req, httplib::Response &res)
+{
+    QJsonDocument document;
+    if (!readJson(req, res, &document))
+        return;
+    if (!document.isArray())
+        return replyBadRequest(res, QStringLiteral("expected a JSON array of trades"));
+    std::lock_guard<std::mutex> lock(m_mutex);
+    QString error;
+    if (!m_shop.addTrades(document.array(), false, &error))
+        return replyBadRequest(res, error);
+    writeState();
+    replyOk(res, QJsonObject{{QStringLiteral("trades"), m_shop.tradeCount()}});
+}
+
+void SimServer::handleFail(const httplib::Request &req, httplib::Response &res)
+{
+    QJsonDocument document;
+    if (!readJson(req, res, &document))
+        return;
+    const QJsonObject object = document.object();
+    const QString mode = object.value(QStringLiteral("mode")).toString();
+    FailRule rule;
+    int defaultSeconds = 0;
+    if (mode == QLatin1String("ban")) {
+        rule.mode = FailMode::Ban;
+        defaultSeconds = 10;
+    } else if (mode == QLatin1String("http500")) {
+        rule.mode = FailMode::Http500;
+    } else if (mode == QLatin1String("slow")) {
+        rule.mode = FailMode::Slow;
+        defaultSeconds = 5; // past the client's read time-out of 3.5 s
+    } else {
+        return replyBadRequest(res,
+                               QStringLiteral("mode must be \"ban\", \"http500\" or \"slow\""));
+    }
+    rule.count = wholeNumber(object, QStringLiteral("count"), 1, 1);
+    if (rule.count < 0)
+        return replyBadRequest(res, QStringLiteral("count must be a whole number of at least 1"));
+    rule.seconds = wholeNumber(object, QStringLiteral("seconds"), defaultSeconds, 1);
+    if (rule.seconds < 0)
+        return replyBadRequest(res, QStringLiteral("seconds must be a whole number of at least 1"));
+    rule.method = object.value(QStringLiteral("method")).toString();
+
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_failRules.append(rule);
+    replyOk(res);
+}
+
+void SimServer::handleRefuse(const httplib::Request &req, httplib::Response &res)
+{
+    QJsonDocument document;
+    if (!readJson(req, res, &document))
+        return;
+    const QJsonObject object = document.object();
+    QString tid = object.value(QStringLiteral("tid")).toString();
+    if (object.value(QStringLiteral("tid")).isDouble())
+        tid = QString::number(object.value(QStringLiteral("tid")).toInteger());
+    if (tid.isEmpty())
+        return replyBadRequest(res, QStringLiteral("a refusal needs a \"tid\""));
+
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_refuseRules.append(RefuseRule{tid, object.value(QStringLiteral("method")).toString()});
+    replyOk(res);
+}
+
+void SimServer::handleStop(httplib::Response &res)
+{
+    // The server is stopped from outside the handler, after this reply went out.
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopRequested = true;
+    }
+    m_wake.notify_all();
+    replyOk(res);
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "simshop.h"
+#include "topmethods.h"
+#include "toprequestcheck.h"
+
+#include <QJsonArray>
+#include <QList>
+#include <QString>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+} // namespace httplib
+
+// The HTTP side of the simulator: the TOP address, the control endpoints,
+// failure injection and the record of requests. cpp-httplib calls the
+// handlers on its own threads; one mutex guards everything they share.
+class SimServer
+{
+public:
+    struct Config
+    {
+        QByteArray secret;
+        QByteArray session;
+        QByteArray appKey; // empty: any app_key is accepted
+        QString stateFile; // empty: the state is kept in memory only
+    };
+
+    SimServer(const Config &config, const SimShop &shop);
+    ~SimServer();
+    SimServer(const SimServer &) = delete;
+    SimServer &operator=(const SimServer &) = delete;
+
+    // Binds to 127.0.0.1 on `port` (0: a free port) and starts listening;
+    // returns the port, or -1 when binding failed.
+    int bind(int port);
+    // Serves requests until stop(); returns false when serving failed.
+    bool run();
+    // Ends run(), cutting short any answer held back on purpose.
+    void stop();
+
+    // Waits at most `milliseconds` for a stop asked over HTTP; true once asked.
+    bool waitForStopRequest(int milliseconds);
+
+    // Writes the shop's state to the state file, when there is one.
+    void saveState();
+
+private:
+    enum class FailMode { Ban, Http500, Slow };
+    struct FailRule
+    {
+        FailMode mode = FailMode::Ban;
+        int count = 1;
+        int seconds = 0;
+        QString method; // empty: any method
+    };
+    struct RefuseRule
+    {
+        QString tid;
+        QString method; // empty: the three shipping methods
+    };
+
+    void routes();
+    void handleTop(const httplib::Request &req, httplib::Response &res);
+    void handleAddTrades(const httplib::Request &req, httplib::Response &res);
+    void handleFail(const httplib::Request &req, httplib::Response &res);
+    void handleRefuse(const httplib::Request &req, httplib::Response &res);
+    void handleStop(httplib::Response &res);
+
+    // Takes one use of the first failure rule that matches `method`.
+    bool takeFailure(const QString &method, FailRule *rule);
+    bool isRefused(const TopRequest &request) const;
+    // Waits `seconds`, or less when the server stops meanwhile.
+    void holdBack(int seconds);
+    // saveState() for a caller that holds the mutex.
+    void writeState();
+
+    Config m_config;
+    std::unique_ptr<httplib::Server> m_http;
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stopRequested = false;
+    bool m_stopping = false;
+    SimShop m_shop;
+    TopRequestCheck m_check;
+    TopMethods m_methods;
+    QList<FailRule> m_failRules;
+    QList<RefuseRule> m_refuseRules;
+    QJsonArray m_requests;
+};

@@ -3,6 +3,11 @@
 #   docs/screenshots/main-window.png              both lists filled
 #   docs/screenshots/main-window-association.png  the sold list associated by
 #                                                 receiver + mobile
+# and of the demo walkthrough (parcelon --demo, TOP API mode):
+#   docs/screenshots/demo-1-interface.png         choosing the API interface
+#   docs/screenshots/demo-2-associated.png        downloaded, associated
+#   docs/screenshots/demo-3-shipped.png           after the batch
+# The demo steps click the toolbar at fixed places of the 1280x860 window.
 # Needs a built tree (scripts/build.sh); BUILD_DIR overrides ./build.
 set -eu
 cd "$(dirname "$0")/.."
@@ -59,6 +64,57 @@ shot() {
     echo "saved $OUT/$name.png"
 }
 
+# The whole screen cut to the main window, message boxes included.
+screen() {
+    import -window root -crop 1280x860+0+0 +repage "$OUT/$1.png"
+    echo "saved $OUT/$1.png"
+}
+
+wait_for_window() {
+    for _ in $(seq 1 40); do
+        sleep 0.5
+        if xdotool search --name "$1" >/dev/null 2>&1; then
+            return 0
+        fi
+    done
+    echo "screenshots: no window \"$1\"" >&2
+    return 1
+}
+
+demo_shots() {
+    QTWEBENGINE_DISABLE_SANDBOX=1 "$BIN/parcelon" --demo --data-dir "$WORK/demo" >/dev/null 2>&1 &
+    app=$!
+    wait_for_window "选择发货接口"
+    sleep 0.5
+    xdotool key Down           # "淘宝标准API接口发货"
+    sleep 0.5
+    screen demo-1-interface
+    xdotool key Return
+    sleep 3
+    main="$(xdotool search --name '^Parcelon V' | head -n 1)"
+    xdotool mousemove --window "$main" 1156 392 click 1   # 下载买家已付款订单
+    sleep 1.5
+    xdotool key Return          # 是
+    sleep 3
+    xdotool key Return          # 完成下载,请确认.
+    sleep 1
+    xdotool mousemove --window "$main" 733 392 click 1    # 关联值
+    sleep 0.5
+    xdotool key Down Down Down Return                     # 收货人+手机号
+    sleep 2
+    xdotool mousemove --window "$main" 640 700            # out of the way
+    screen demo-2-associated
+    xdotool mousemove --window "$main" 292 392 click 1    # 开始批量发货
+    sleep 1.5
+    xdotool key Return          # 是
+    sleep 8
+    screen demo-3-shipped
+    xdotool key Return
+    kill "$app" 2>/dev/null || true
+    wait "$app" 2>/dev/null || true
+}
+
 mkdir -p "$OUT"
 shot main-window 0
 shot main-window-association 3
+demo_shots

@@ -102,6 +102,10 @@ AccountDialog::AccountDialog(Database &db, Prompt &prompt, Shell &shell,
     m_session = lineEdit(m_panelAppkey, QStringLiteral("_session"));
     m_session->setMaxLength(254);
     m_refreshToken = lineEdit(m_panelAppkey, QStringLiteral("_refresh_token"));
+    // The shop authorization is a secret: shown while it is typed or pasted,
+    // masked otherwise.
+    m_session->setEchoMode(QLineEdit::PasswordEchoOnEdit);
+    m_refreshToken->setEchoMode(QLineEdit::PasswordEchoOnEdit);
     m_refreshToken->setMaxLength(254);
     m_a = new QRadioButton(QStringLiteral("Appkey A"), m_panelAppkey);
     m_a->setObjectName(QStringLiteral("_A"));

@@ -546,6 +546,10 @@ void TestAccountDialog::apiModeDialog()
                  QStringLiteral("S1"));
         QCOMPARE(child<QLineEdit>(&dialog, QStringLiteral("_refresh_token"))->text(),
                  QStringLiteral("T1"));
+        // The authorization is not shown in the clear while nobody edits it.
+        for (const char *secret : {"_session", "_refresh_token"})
+            QCOMPARE(child<QLineEdit>(&dialog, QLatin1String(secret))->echoMode(),
+                     QLineEdit::PasswordEchoOnEdit);
         QVERIFY(child<QRadioButton>(&dialog, QStringLiteral("_B"))->isChecked());
 
         child<QLineEdit>(&dialog, QStringLiteral("_session"))->setText(QStringLiteral(" S2 "));

@@ -4,7 +4,7 @@
 #include "clicommands.h"
 #include "clicontext.h"
 #include "commandline.h"
-#include "consoleprompt.h"
+#include "session/consoleprompt.h"
 #include "listfilteroptions.h"
 #include "orders/orderlistmodel.h"
 #include "orders/orderlistrefresh.h"

@@ -1,8 +1,18 @@
 #pragma once
 
+#include "orders/listlayout.h"
+
 #include <QStringList>
 
 class CliContext;
+class CommandLine;
+class OrderListModel;
+
+// Fills `model` with the list the window would show for the filters of
+// `line` (the workspace must be started). Returns Done, Usage for a wrong
+// filter, or Failed when the store refused (the reason was shown).
+int fillListFromOptions(CliContext &context, const CommandLine &line, OrderSide side,
+                        OrderListModel &model);
 
 // The command groups of parcelon-cli. Each takes the words after its command
 // name and returns the exit status.

@@ -1,7 +1,7 @@
 #include "clicontext.h"
 
 #include "commandline.h"
-#include "consoleprompt.h"
+#include "session/consoleprompt.h"
 #include "session/workspace.h"
 
 #include <QRegularExpression>
@@ -45,7 +45,7 @@ QString tableLine(const QStringList &cells)
 CliContext::CliContext(QTextStream &out, QTextStream &err, const QString &programFolder,
                        const QString &dataDir)
     : m_out(out), m_err(err), m_programFolder(programFolder), m_dataDir(dataDir),
-      m_prompt(std::make_unique<ConsolePrompt>(out, err))
+      m_prompt(std::make_unique<ConsolePrompt>(out, err, QStringLiteral("parcelon-cli")))
 {
 }
 

@@ -2,7 +2,7 @@
 
 #include "clicommands.h"
 #include "clicontext.h"
-#include "consoleprompt.h"
+#include "session/consoleprompt.h"
 #include "demolauncher.h"
 
 #include <cstring>

@@ -3,7 +3,7 @@
 #include "clicommands.h"
 #include "clicontext.h"
 #include "commandline.h"
-#include "consoleprompt.h"
+#include "session/consoleprompt.h"
 #include "listfilteroptions.h"
 #include "orders/orderexport.h"
 #include "orders/orderimport.h"
@@ -76,22 +76,12 @@ int runExportCommand(CliContext &context, const QStringList &arguments)
     if (!context.startWorkspace())
         return CliContext::Failed;
 
-    ListFilter filter;
-    QString accountName;
-    QString error;
-    if (!ListFilterOptions::read(line, side, context.workspace().db(), &filter, &accountName,
-                                 &error))
-        return context.usage(error);
-
     // The list the window would show for these filters, written as the
     // window's export writes it.
-    SessionState state;
-    SilentProgress progress;
-    DebugLog log;
     OrderListModel model(side);
-    OrderListRefresh refresh(context.workspace().db(), state, progress, log, context.prompt());
-    if (refresh.RefreshData(filter, model).failed)
-        return CliContext::Failed;
+    if (const int status = fillListFromOptions(context, line, side, model))
+        return status;
+    QString error;
     if (!OrderExport::writeExportFile(model, fileName, &error))
         return context.fail(error);
     return CliContext::Done;

@@ -3,7 +3,7 @@
 #include "clicommands.h"
 #include "clicontext.h"
 #include "commandline.h"
-#include "consoleprompt.h"
+#include "session/consoleprompt.h"
 #include "listfilteroptions.h"
 #include "orders/orderlistmodel.h"
 #include "orders/orderlistrefresh.h"
@@ -13,6 +13,23 @@
 #include "session/workspace.h"
 
 #include <QDir>
+
+int fillListFromOptions(CliContext &context, const CommandLine &line, OrderSide side,
+                        OrderListModel &model)
+{
+    ListFilter filter;
+    QString accountName;
+    QString error;
+    if (!ListFilterOptions::read(line, side, context.workspace().db(), &filter, &accountName,
+                                 &error))
+        return context.usage(error);
+
+    SessionState state;
+    SilentProgress progress;
+    DebugLog log;
+    OrderListRefresh refresh(context.workspace().db(), state, progress, log, context.prompt());
+    return refresh.RefreshData(filter, model).failed ? CliContext::Failed : CliContext::Done;
+}
 
 int runInitCommand(CliContext &context, const QStringList &arguments)
 {
@@ -39,21 +56,9 @@ int runListCommand(CliContext &context, const QStringList &arguments)
     if (!context.startWorkspace())
         return CliContext::Failed;
 
-    ListFilter filter;
-    QString accountName;
-    QString error;
-    if (!ListFilterOptions::read(line, side, context.workspace().db(), &filter, &accountName,
-                                 &error))
-        return context.usage(error);
-
-    SessionState state;
-    SilentProgress progress;
-    DebugLog log;
     OrderListModel model(side);
-    OrderListRefresh refresh(context.workspace().db(), state, progress, log, context.prompt());
-    const OrderListRefresh::Result result = refresh.RefreshData(filter, model);
-    if (result.failed)
-        return CliContext::Failed;
+    if (const int status = fillListFromOptions(context, line, side, model))
+        return status;
 
     QTextStream &out = context.out();
     out << tableLine(QStringList{QStringLiteral("checked")} + model.layout().exportHeader())

@@ -3,7 +3,7 @@
 #include "clicommands.h"
 #include "clicontext.h"
 #include "commandline.h"
-#include "consoleprompt.h"
+#include "session/consoleprompt.h"
 #include "logistics/logisticsexport.h"
 #include "logistics/logisticsimport.h"
 #include "logistics/logisticsstore.h"

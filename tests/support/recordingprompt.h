@@ -34,6 +34,7 @@ public:
 
     QList<Shown> shown;
     QStringList dialogTitles;
+    QStringList filters; // of every file dialog, in order
     QStringList proposedNames;
 
     QString lastText() const { return shown.isEmpty() ? QString() : shown.constLast().text; }

@@ -1,6 +1,7 @@
 #include "logistics/logisticsexport.h"
 #include "logistics/logisticsimport.h"
 #include "logistics/logisticsstore.h"
+#include "recordingprogress.h"
 #include "recordingprompt.h"
 #include "session/debuglog.h"
 #include "session/progress.h"
@@ -24,42 +25,7 @@ static void PrintTo(const LogisticsCompany &c, std::ostream *os)
 
 namespace {
 
-// A progress panel that records what it was told.
-class RecordingProgress : public Progress
-{
-public:
-    void ShowProcessPanel(int side) override { calls.append(QStringLiteral("panel %1").arg(side)); }
-    void show() override
-    {
-        visible = true;
-        calls.append(QStringLiteral("show"));
-    }
-    void hide() override
-    {
-        visible = false;
-        calls.append(QStringLiteral("hide"));
-    }
-    bool isVisible() const override { return visible; }
-    void setCaption(const QString &caption) override { captions.append(caption); }
 
-    bool visible = false;
-    QStringList calls;
-    QStringList captions;
-};
-
-// A RecordingPrompt that also keeps the open dialogs' filters.
-class FilterRecordingPrompt : public RecordingPrompt
-{
-public:
-    QString openFileName(const QString &title, const QString &filter,
-                         const QString &proposedName) override
-    {
-        filters.append(filter);
-        return RecordingPrompt::openFileName(title, filter, proposedName);
-    }
-
-    QStringList filters;
-};
 
 QString text(const char *utf8)
 {
@@ -240,7 +206,7 @@ protected:
 
     static QString header() { return QStringLiteral("Company_ID,Company_Name,ButtonID"); }
 
-    FilterRecordingPrompt prompt;
+    RecordingPrompt prompt;
     RecordingProgress progress;
     DebugLog log;
 };

@@ -1,4 +1,5 @@
 #include "orders/orderimport.h"
+#include "recordingprogress.h"
 #include "recordingprompt.h"
 #include "session/debuglog.h"
 #include "session/progress.h"
@@ -15,41 +16,7 @@
 
 namespace {
 
-// A progress panel that records what it was told.
-class RecordingProgress : public Progress
-{
-public:
-    void ShowProcessPanel(int side) override { calls.append(QStringLiteral("panel %1").arg(side)); }
-    void show() override
-    {
-        visible = true;
-        calls.append(QStringLiteral("show"));
-    }
-    void hide() override
-    {
-        visible = false;
-        calls.append(QStringLiteral("hide"));
-    }
-    bool isVisible() const override { return visible; }
-    void setCaption(const QString &caption) override { captions.append(caption); }
 
-    bool visible = false;
-    QStringList calls;
-    QStringList captions;
-};
-
-// A prompt that also keeps the filter of the open dialog.
-class FilterPrompt : public RecordingPrompt
-{
-public:
-    QString openFileName(const QString &title, const QString &filter,
-                         const QString &proposedName) override
-    {
-        filters.append(filter);
-        return RecordingPrompt::openFileName(title, filter, proposedName);
-    }
-    QStringList filters;
-};
 
 const QString Buyer = QStringLiteral("buyer");
 const QString Seller = QStringLiteral("shop:seller");
@@ -148,7 +115,7 @@ protected:
     SessionState state;
     RecordingProgress progress;
     DebugLog log;
-    FilterPrompt prompt;
+    RecordingPrompt prompt;
 
 private:
     int m_files = 0;

@@ -1,5 +1,6 @@
 #include "orders/orderlistmodel.h"
 #include "orders/orderlistrefresh.h"
+#include "recordingprogress.h"
 #include "recordingprompt.h"
 #include "session/debuglog.h"
 #include "session/progress.h"
@@ -16,31 +17,6 @@
 
 namespace {
 
-// A progress panel that records what it was told and can act on show().
-class RecordingProgress : public Progress
-{
-public:
-    void ShowProcessPanel(int side) override { calls.append(QStringLiteral("panel %1").arg(side)); }
-    void show() override
-    {
-        visible = true;
-        calls.append(QStringLiteral("show"));
-        if (onShow)
-            onShow();
-    }
-    void hide() override
-    {
-        visible = false;
-        calls.append(QStringLiteral("hide"));
-    }
-    bool isVisible() const override { return visible; }
-    void setCaption(const QString &caption) override { captions.append(caption); }
-
-    bool visible = false;
-    QStringList calls;
-    QStringList captions;
-    std::function<void()> onShow;
-};
 
 const QString Shop = QStringLiteral("shop");
 const QString Paid = QStringLiteral("买家已付款");

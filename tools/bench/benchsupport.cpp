@@ -1,5 +1,7 @@
 #include "benchsupport.h"
 
+#include "datasetgenerator.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -8,6 +10,52 @@
 #include <cstdio>
 
 namespace BenchSupport {
+
+std::optional<DataSetOptions> parseDataSetOptions(const QStringList &arguments,
+                                                  const QStringList &extraNames,
+                                                  QString *errorMessage,
+                                                  std::optional<BenchOptions> *parsed)
+{
+    const std::optional<BenchOptions> options = BenchOptions::parse(
+        arguments,
+        QStringList{QStringLiteral("--orders"), QStringLiteral("--seed"), QStringLiteral("--work")} +
+            extraNames,
+        errorMessage);
+    if (!options)
+        return std::nullopt;
+    DataSetOptions dataSet;
+    const std::optional<int> orders =
+        options->integer(QStringLiteral("--orders"), dataSet.orderCount, 1,
+                         DataSetGenerator::MaxOrderCount, errorMessage);
+    const std::optional<int> seed =
+        orders ? options->integer(QStringLiteral("--seed"), 1, 0, 2147483647, errorMessage)
+               : std::nullopt;
+    if (!seed)
+        return std::nullopt;
+    dataSet.orderCount = *orders;
+    dataSet.seed = quint64(*seed);
+    dataSet.workFolder = options->text(QStringLiteral("--work"));
+    if (parsed)
+        *parsed = options;
+    return dataSet;
+}
+
+void printError(const QString &message)
+{
+    std::fprintf(stderr, "parcelon-bench: %s\n", qPrintable(message));
+}
+
+bool generateDataSet(const WorkFolder &work, const DataSetOptions &options, QString *dataSet,
+                     QString *error)
+{
+    if (!work.isValid()) {
+        *error = QStringLiteral("cannot create the work folder");
+        return false;
+    }
+    *dataSet = work.file(QStringLiteral("dataset"));
+    DataSetGenerator generator(options.orderCount, options.seed);
+    return generator.writeFiles(*dataSet, error);
+}
 
 WorkFolder::WorkFolder(const QString &given)
 {
@@ -86,27 +134,6 @@ QString verdict(bool met)
     return met ? QStringLiteral("ok") : QStringLiteral("MISSED");
 }
 
-void ConsolePrompt::message(const QString &text, Icon icon, const QString &)
-{
-    if (icon == Icon::Warning || icon == Icon::Error)
-        m_warned = true;
-    std::fprintf(stderr, "%s\n", qPrintable(text));
-}
-
-bool ConsolePrompt::ask(const QString &, Icon, const QString &)
-{
-    return true;
-}
-
-QString ConsolePrompt::openFileName(const QString &, const QString &, const QString &)
-{
-    return m_fileName;
-}
-
-QString ConsolePrompt::saveFileName(const QString &, const QString &, const QString &,
-                                    const QString &)
-{
-    return m_fileName;
-}
+BenchPrompt::BenchPrompt() : ConsolePrompt(out, err, QStringLiteral("parcelon-bench")) {}
 
 } // namespace BenchSupport

@@ -1,17 +1,40 @@
 #pragma once
 
-#include "session/prompt.h"
+#include "benchoptions.h"
+
+#include "session/consoleprompt.h"
 
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <QtGlobal>
 
 #include <memory>
+#include <optional>
 
 // What the timing subcommands share: their work folder, the memory figures of
 // this process and the sqlcipher shell they compare with.
 namespace BenchSupport {
+
+// What every timing subcommand generates its data from:
+// "[--orders N] [--seed S] [--work DIR]".
+struct DataSetOptions
+{
+    int orderCount = 100000;
+    quint64 seed = 1;
+    QString workFolder; // empty: a temporary folder, removed at the end
+};
+
+// Reads --orders, --seed and --work and any of `extraNames`, which the caller
+// then reads from `parsed`. Nothing, with a message, on a wrong command line.
+std::optional<DataSetOptions> parseDataSetOptions(const QStringList &arguments,
+                                                  const QStringList &extraNames,
+                                                  QString *errorMessage,
+                                                  std::optional<BenchOptions> *parsed = nullptr);
+
+// "parcelon-bench: " + message on standard error.
+void printError(const QString &message);
 
 // The folder a benchmark works in: the one given, or a temporary folder that
 // is removed when the returned object goes.
@@ -35,6 +58,11 @@ double peakMemoryMiB();
 // work before the timed step does not count.
 void resetPeakMemory();
 
+// Writes the generated data set into <work>/dataset and sets `dataSet` to
+// that folder (false with a message when the work folder could not be made); the generator's memory is given back before anything is timed.
+bool generateDataSet(const WorkFolder &work, const DataSetOptions &options, QString *dataSet,
+                     QString *error);
+
 // Runs the sqlcipher shell on a store: keys it as the program does, sends the
 // statements and returns the elapsed milliseconds, or -1 with a message.
 qint64 runSqlcipherShell(const QString &storeFile, const QString &password,
@@ -43,24 +71,19 @@ qint64 runSqlcipherShell(const QString &storeFile, const QString &password,
 // "ok" or "MISSED" for a figure against its target.
 QString verdict(bool met);
 
-// Messages of the workflows go to standard error; questions are answered yes
-// and file dialogs with the file set beforehand.
-class ConsolePrompt : public Prompt
+// Messages of the workflows on the console: questions answered yes, file
+// dialogs answered with the file set beforehand (setFileName).
+struct StandardStreams
+{
+    QTextStream out{stdout};
+    QTextStream err{stderr};
+};
+// The streams come first as a base, so they exist before the prompt that
+// writes to them.
+class BenchPrompt : private StandardStreams, public ConsolePrompt
 {
 public:
-    void message(const QString &text, Icon icon, const QString &caption) override;
-    bool ask(const QString &text, Icon icon, const QString &caption) override;
-    QString openFileName(const QString &title, const QString &filter,
-                         const QString &proposedName) override;
-    QString saveFileName(const QString &title, const QString &filter, const QString &proposedName,
-                         const QString &defaultSuffix) override;
-
-    void setFileName(const QString &fileName) { m_fileName = fileName; }
-    bool warned() const { return m_warned; }
-
-private:
-    QString m_fileName;
-    bool m_warned = false;
+    BenchPrompt();
 };
 
 } // namespace BenchSupport

@@ -33,21 +33,6 @@ constexpr double ImportShellRatioTarget = 2.0;
 constexpr qint64 ExportTargetMs = 1500;
 constexpr double PeakTargetMiB = 300;
 
-void printError(const QString &message)
-{
-    std::fprintf(stderr, "parcelon-bench: %s\n", qPrintable(message));
-}
-
-// Writes the data set into <work>/dataset; the generator's memory is given
-// back before anything is timed.
-bool generate(const BenchSupport::WorkFolder &work, const CsvBenchmark::Options &options,
-              QString *dataSet, QString *error)
-{
-    *dataSet = work.file(QStringLiteral("dataset"));
-    DataSetGenerator generator(options.orderCount, options.seed);
-    return generator.writeFiles(*dataSet, error);
-}
-
 // A store of its own in a fresh data folder, keyed as the program keys it.
 bool freshStore(Database &db, const QString &dataFolder, StoreLoader::StoreInfo *info,
                 QString *error)
@@ -99,37 +84,16 @@ QString shellImportStatements(const QString &file, const QString &seller)
 std::optional<CsvBenchmark::Options> CsvBenchmark::parseArguments(const QStringList &arguments,
                                                                   QString *errorMessage)
 {
-    const std::optional<BenchOptions> parsed = BenchOptions::parse(
-        arguments, {QStringLiteral("--orders"), QStringLiteral("--seed"), QStringLiteral("--work")},
-        errorMessage);
-    if (!parsed)
-        return std::nullopt;
-    Options options;
-    const std::optional<int> orders =
-        parsed->integer(QStringLiteral("--orders"), options.orderCount, 1,
-                        DataSetGenerator::MaxOrderCount, errorMessage);
-    const std::optional<int> seed =
-        orders ? parsed->integer(QStringLiteral("--seed"), 1, 0, 2147483647, errorMessage)
-               : std::nullopt;
-    if (!seed)
-        return std::nullopt;
-    options.orderCount = *orders;
-    options.seed = quint64(*seed);
-    options.workFolder = parsed->text(QStringLiteral("--work"));
-    return options;
+    return BenchSupport::parseDataSetOptions(arguments, {}, errorMessage);
 }
 
 int CsvBenchmark::runImport(const Options &options)
 {
     const BenchSupport::WorkFolder work(options.workFolder);
-    if (!work.isValid()) {
-        printError(QStringLiteral("cannot create the work folder"));
-        return 1;
-    }
     QString error;
     QString dataSet;
-    if (!generate(work, options, &dataSet, &error)) {
-        printError(error);
+    if (!BenchSupport::generateDataSet(work, options, &dataSet, &error)) {
+        BenchSupport::printError(error);
         return 1;
     }
     const QString soldFile = QDir(dataSet).filePath(DataSetGenerator::soldFileName());
@@ -144,7 +108,7 @@ int CsvBenchmark::runImport(const Options &options)
         Database db;
         StoreLoader::StoreInfo store;
         if (!freshStore(db, work.file(QStringLiteral("import-store")), &store, &error)) {
-            printError(error);
+            BenchSupport::printError(error);
             return 1;
         }
         SessionState state;
@@ -152,7 +116,7 @@ int CsvBenchmark::runImport(const Options &options)
         state.TLOGIN.ObjectShop = shopNameOf(seller);
         SilentProgress progress;
         DebugLog log;
-        BenchSupport::ConsolePrompt prompt;
+        BenchSupport::BenchPrompt prompt;
         prompt.setFileName(soldFile);
         OrderImport import(db, state, progress, log, prompt);
         BenchSupport::resetPeakMemory();
@@ -162,7 +126,7 @@ int CsvBenchmark::runImport(const Options &options)
         importMs = timer.elapsed();
         peakMiB = BenchSupport::peakMemoryMiB();
         if (result.outcome != OrderImport::Outcome::Imported) {
-            printError(QStringLiteral("the import failed"));
+            BenchSupport::printError(QStringLiteral("the import failed"));
             return 1;
         }
         imported = result.count;
@@ -175,13 +139,13 @@ int CsvBenchmark::runImport(const Options &options)
     {
         Database db;
         if (!freshStore(db, work.file(QStringLiteral("shell-store")), &shellStore, &error)) {
-            printError(error);
+            BenchSupport::printError(error);
             return 1;
         }
     }
     const QString utf8File = work.file(QStringLiteral("sold-utf8.csv"));
     if (!writeUtf8Copy(soldFile, utf8File, &error)) {
-        printError(error);
+        BenchSupport::printError(error);
         return 1;
     }
     const qint64 shellStartMs = BenchSupport::runSqlcipherShell(
@@ -193,7 +157,7 @@ int CsvBenchmark::runImport(const Options &options)
             : BenchSupport::runSqlcipherShell(shellStore.file, shellStore.password,
                                               shellImportStatements(utf8File, seller), &error);
     if (shellRunMs < 0) {
-        printError(error);
+        BenchSupport::printError(error);
         return 1;
     }
     const qint64 shellMs = qMax<qint64>(1, shellRunMs - shellStartMs);
@@ -203,7 +167,7 @@ int CsvBenchmark::runImport(const Options &options)
         db.open(shellStore.file, shellStore.password);
         shellRows = db.scalar(QStringLiteral("select count(*) from TB_Order_Object")).toLongLong();
     } catch (const StoreError &storeError) {
-        printError(storeError.message());
+        BenchSupport::printError(storeError.message());
         return 1;
     }
 
@@ -227,28 +191,24 @@ int CsvBenchmark::runImport(const Options &options)
 int CsvBenchmark::runExport(const Options &options)
 {
     const BenchSupport::WorkFolder work(options.workFolder);
-    if (!work.isValid()) {
-        printError(QStringLiteral("cannot create the work folder"));
-        return 1;
-    }
     QString error;
     StoreLoader::Options load;
-    if (!generate(work, options, &load.inputFolder, &error)) {
-        printError(error);
+    if (!BenchSupport::generateDataSet(work, options, &load.inputFolder, &error)) {
+        BenchSupport::printError(error);
         return 1;
     }
     load.dataFolder = work.file(QStringLiteral("data"));
     load.association = 0;
     StoreLoader::Result loaded;
     if (!QDir(load.dataFolder).removeRecursively() || !StoreLoader::load(load, &loaded, &error)) {
-        printError(error);
+        BenchSupport::printError(error);
         return 1;
     }
 
     Database db;
     StoreLoader::StoreInfo store;
     if (!StoreLoader::openDataStore(db, load.dataFolder, &store, &error)) {
-        printError(error);
+        BenchSupport::printError(error);
         return 1;
     }
     // The sold list as the window shows it with every status box ticked.
@@ -261,11 +221,11 @@ int CsvBenchmark::runExport(const Options &options)
     SessionState state;
     SilentProgress progress;
     DebugLog log;
-    BenchSupport::ConsolePrompt prompt;
+    BenchSupport::BenchPrompt prompt;
     OrderListModel model(OrderSide::Object);
     OrderListRefresh refresh(db, state, progress, log, prompt);
     if (refresh.RefreshData(filter, model).failed) {
-        printError(QStringLiteral("the refresh failed"));
+        BenchSupport::printError(QStringLiteral("the refresh failed"));
         return 1;
     }
 
@@ -276,7 +236,7 @@ int CsvBenchmark::runExport(const Options &options)
     QElapsedTimer timer;
     timer.start();
     if (!OrderExport::writeExportFile(model, file, &error)) {
-        printError(error);
+        BenchSupport::printError(error);
         return 1;
     }
     const qint64 exportMs = timer.elapsed();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "benchsupport.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -14,12 +16,7 @@ class CsvBenchmark
 public:
     // The words of "import|export [--orders N] [--seed S] [--work DIR]" after
     // the subcommand.
-    struct Options
-    {
-        int orderCount = 100000;
-        quint64 seed = 1;
-        QString workFolder; // empty: a temporary folder, removed at the end
-    };
+    using Options = BenchSupport::DataSetOptions;
 
     static std::optional<Options> parseArguments(const QStringList &arguments,
                                                  QString *errorMessage);

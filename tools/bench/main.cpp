@@ -5,6 +5,7 @@
 // Exit codes: 0 done, 1 the work failed, 2 wrong command line.
 
 #include "csvbenchmark.h"
+#include "benchsupport.h"
 #include "datasetgenerator.h"
 #include "refreshbenchmark.h"
 #include "storeloader.h"
@@ -50,11 +51,6 @@ const Subcommand subcommands[] = {
     {"export", "export [--orders N] [--seed S] [--work DIR]", runExport},
 };
 
-void printError(const QString &message)
-{
-    std::fprintf(stderr, "parcelon-bench: %s\n", qPrintable(message));
-}
-
 // Prints the usage of one subcommand, or of all when name is null.
 void printUsage(std::FILE *stream, const char *name)
 {
@@ -66,7 +62,7 @@ void printUsage(std::FILE *stream, const char *name)
 
 int usageError(const QString &message, const char *name)
 {
-    printError(message);
+    BenchSupport::printError(message);
     printUsage(stderr, name);
     return exitUsage;
 }
@@ -85,7 +81,7 @@ int runGenerate(const QStringList &arguments)
     timer.start();
     DataSetGenerator generator(options->orderCount, options->seed);
     if (!generator.writeFiles(options->outputFolder, &error)) {
-        printError(error);
+        BenchSupport::printError(error);
         return exitFailure;
     }
     const DataSetGenerator::Summary summary = generator.summary();
@@ -106,7 +102,7 @@ int runLoad(const QStringList &arguments)
         return usageError(error, "load");
     StoreLoader::Result result;
     if (!StoreLoader::load(*options, &result, &error)) {
-        printError(error);
+        BenchSupport::printError(error);
         return exitFailure;
     }
     std::printf("loaded %d bought and %d sold orders into %s (%lld ms)\n", result.boughtRows,

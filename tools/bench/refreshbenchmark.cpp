@@ -34,53 +34,33 @@ ListFilter soldListFilter(int association)
     return filter;
 }
 
-void printError(const QString &message)
-{
-    std::fprintf(stderr, "parcelon-bench: %s\n", qPrintable(message));
-}
-
 } // namespace
 
 std::optional<RefreshBenchmark::Options>
 RefreshBenchmark::parseArguments(const QStringList &arguments, QString *errorMessage)
 {
-    const std::optional<BenchOptions> parsed = BenchOptions::parse(
-        arguments,
-        {QStringLiteral("--orders"), QStringLiteral("--seed"), QStringLiteral("--work"),
-         QStringLiteral("--mode")},
-        errorMessage);
-    if (!parsed)
+    std::optional<BenchOptions> parsed;
+    const std::optional<BenchSupport::DataSetOptions> dataSet = BenchSupport::parseDataSetOptions(
+        arguments, {QStringLiteral("--mode")}, errorMessage, &parsed);
+    if (!dataSet)
         return std::nullopt;
     Options options;
-    const std::optional<int> orders =
-        parsed->integer(QStringLiteral("--orders"), options.orderCount, 1, 10000000, errorMessage);
-    const std::optional<int> seed =
-        orders ? parsed->integer(QStringLiteral("--seed"), 1, 0, 2147483647, errorMessage)
-               : std::nullopt;
+    static_cast<BenchSupport::DataSetOptions &>(options) = *dataSet;
     const std::optional<int> mode =
-        seed ? parsed->integer(QStringLiteral("--mode"), options.association, 0, 4, errorMessage)
-             : std::nullopt;
+        parsed->integer(QStringLiteral("--mode"), options.association, 0, 4, errorMessage);
     if (!mode)
         return std::nullopt;
-    options.orderCount = *orders;
-    options.seed = quint64(*seed);
     options.association = *mode;
-    options.workFolder = parsed->text(QStringLiteral("--work"));
     return options;
 }
 
 int RefreshBenchmark::run(const Options &options)
 {
     const BenchSupport::WorkFolder work(options.workFolder);
-    if (!work.isValid()) {
-        printError(QStringLiteral("cannot create the work folder"));
-        return 1;
-    }
     QString error;
-    const QString dataSet = work.file(QStringLiteral("dataset"));
-    DataSetGenerator generator(options.orderCount, options.seed);
-    if (!generator.writeFiles(dataSet, &error)) {
-        printError(error);
+    QString dataSet;
+    if (!BenchSupport::generateDataSet(work, options, &dataSet, &error)) {
+        BenchSupport::printError(error);
         return 1;
     }
     StoreLoader::Options load;
@@ -90,7 +70,7 @@ int RefreshBenchmark::run(const Options &options)
     StoreLoader::Result loaded;
     if (!QDir(load.dataFolder).removeRecursively() ||
         !StoreLoader::load(load, &loaded, &error)) {
-        printError(error);
+        BenchSupport::printError(error);
         return 1;
     }
     std::printf("loaded %d bought and %d sold orders (%lld ms)\n", loaded.boughtRows,
@@ -104,14 +84,14 @@ int RefreshBenchmark::run(const Options &options)
     {
         Database db;
         if (!StoreLoader::openDataStore(db, load.dataFolder, &store, &error)) {
-            printError(error);
+            BenchSupport::printError(error);
             return 1;
         }
         BenchSupport::resetPeakMemory();
         SessionState state;
         SilentProgress progress;
         DebugLog log;
-        BenchSupport::ConsolePrompt prompt;
+        BenchSupport::BenchPrompt prompt;
         OrderListModel model(OrderSide::Object);
         OrderListRefresh refresh(db, state, progress, log, prompt);
         QElapsedTimer timer;
@@ -120,7 +100,7 @@ int RefreshBenchmark::run(const Options &options)
         refreshMs = timer.elapsed();
         peakMiB = BenchSupport::peakMemoryMiB();
         if (result.failed) {
-            printError(QStringLiteral("the refresh failed"));
+            BenchSupport::printError(QStringLiteral("the refresh failed"));
             return 1;
         }
         rows = model.size();
@@ -137,7 +117,7 @@ int RefreshBenchmark::run(const Options &options)
                   QLatin1Char(';'),
               &error);
     if (shellMs < 0 || tunedShellMs < 0) {
-        printError(error);
+        BenchSupport::printError(error);
         return 1;
     }
 

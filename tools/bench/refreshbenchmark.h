@@ -1,5 +1,7 @@
 #pragma once
 
+#include "benchsupport.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -14,11 +16,8 @@ class RefreshBenchmark
 public:
     // The words of "refresh [--orders N] [--seed S] [--work DIR] [--mode M]"
     // after "refresh".
-    struct Options
+    struct Options : BenchSupport::DataSetOptions
     {
-        int orderCount = 100000;
-        quint64 seed = 1;
-        QString workFolder; // empty: a temporary folder, removed at the end
         int association = 3;
     };
 

@@ -1,16 +1,17 @@
 #pragma once
 
-#include "session/prompt.h"
+#include "prompt.h"
 
 #include <QTextStream>
 
-// The command line's answer to the program's questions: the command itself is
-// the confirmation, so every question is answered yes; warnings and errors go
-// to standard error, information to standard output.
+// The console's answer to the program's questions, for the command-line tool
+// and the benchmarks: the command itself is the confirmation, so every
+// question is answered yes; warnings and errors go to standard error as one
+// line "<program>: message", information to standard output.
 class ConsolePrompt : public Prompt
 {
 public:
-    ConsolePrompt(QTextStream &out, QTextStream &err);
+    ConsolePrompt(QTextStream &out, QTextStream &err, const QString &programName);
 
     void message(const QString &text, Icon icon, const QString &caption) override;
     bool ask(const QString &text, Icon icon, const QString &caption) override;
@@ -28,10 +29,14 @@ public:
 private:
     QTextStream &m_out;
     QTextStream &m_err;
+    QString m_programName;
     QString m_fileName;
     bool m_failed = false;
 };
 
-// One line of the form "parcelon-cli: message", the message's line breaks
-// folded into blanks.
+// One line of the form "<program>: message", the message's line breaks folded
+// into blanks.
+QString consoleErrorLine(const QString &programName, const QString &message);
+
+// consoleErrorLine for parcelon-cli.
 QString cliErrorLine(const QString &message);

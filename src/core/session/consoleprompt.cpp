@@ -2,15 +2,23 @@
 
 #include <QRegularExpression>
 
-QString cliErrorLine(const QString &message)
+QString consoleErrorLine(const QString &programName, const QString &message)
 {
     static const QRegularExpression lineBreaks(QStringLiteral("[\\r\\n]+"));
     QString text = message.trimmed();
     text.replace(lineBreaks, QStringLiteral(" "));
-    return QStringLiteral("parcelon-cli: ") + text;
+    return programName + QStringLiteral(": ") + text;
 }
 
-ConsolePrompt::ConsolePrompt(QTextStream &out, QTextStream &err) : m_out(out), m_err(err) {}
+QString cliErrorLine(const QString &message)
+{
+    return consoleErrorLine(QStringLiteral("parcelon-cli"), message);
+}
+
+ConsolePrompt::ConsolePrompt(QTextStream &out, QTextStream &err, const QString &programName)
+    : m_out(out), m_err(err), m_programName(programName)
+{
+}
 
 void ConsolePrompt::message(const QString &text, Icon icon, const QString &)
 {
@@ -20,7 +28,7 @@ void ConsolePrompt::message(const QString &text, Icon icon, const QString &)
         return;
     }
     m_failed = true;
-    m_err << cliErrorLine(text) << '\n';
+    m_err << consoleErrorLine(m_programName, text) << '\n';
     m_err.flush();
 }
 

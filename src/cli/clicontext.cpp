@@ -32,6 +32,11 @@ const char *CliContext::usageText()
            "       [--resend] [--no-flag]\n";
 }
 
+QString cliErrorLine(const QString &message)
+{
+    return consoleErrorLine(QStringLiteral("parcelon-cli"), message);
+}
+
 QString tableLine(const QStringList &cells)
 {
     static const QRegularExpression breaks(QStringLiteral("[\\t\\r\\n]"));

@@ -59,6 +59,9 @@ private:
     bool m_hasInput = false;
 };
 
+// "parcelon-cli: " + the message on one line.
+QString cliErrorLine(const QString &message);
+
 // One table line: the cells joined with tabs, tabs and line breaks inside a
 // cell turned into blanks.
 QString tableLine(const QStringList &cells);

@@ -3,6 +3,7 @@
 #include "logistics/logisticsexport.h"
 #include "logistics/logisticsstore.h"
 #include "orderimages.h"
+#include "toolbarbutton.h"
 #include "platform/appinfo.h"
 #include "session/prompt.h"
 #include "session/shell.h"
@@ -78,21 +79,6 @@ private:
     QVector<LogisticsCompany> m_companies;
 };
 
-namespace {
-
-QToolButton *toolButton(QToolBar *bar, const QString &caption, const QString &name)
-{
-    auto *button = new QToolButton(bar);
-    button->setText(caption);
-    button->setObjectName(name);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    button->setAutoRaise(true);
-    bar->addWidget(button);
-    return button;
-}
-
-} // namespace
-
 LogisticsWindow::LogisticsWindow(Database &db, Prompt &prompt, Clipboard &clipboard,
                                  QWidget *parent)
     : QDialog(parent), m_db(db), m_prompt(prompt), m_clipboard(clipboard),
@@ -145,9 +131,9 @@ QWidget *LogisticsWindow::buildToolbar()
 {
     auto *bar = new QToolBar(this);
     bar->setIconSize(QSize(16, 16));
-    QToolButton *quit = toolButton(bar, QStringLiteral("退出"), QStringLiteral("_LoginSource"));
+    QToolButton *quit = addToolbarButton(bar, QStringLiteral("退出"), QStringLiteral("_LoginSource"));
     QToolButton *exportButton =
-        toolButton(bar, QStringLiteral("导出"), QStringLiteral("RzToolButton1"));
+        addToolbarButton(bar, QStringLiteral("导出"), QStringLiteral("RzToolButton1"));
     bar->addSeparator();
     auto *label = new QLabel(QStringLiteral("关键字: "), bar);
     bar->addWidget(label);
@@ -156,7 +142,7 @@ QWidget *LogisticsWindow::buildToolbar()
     m_keyword->setMinimumWidth(140);
     label->setBuddy(m_keyword);
     bar->addWidget(m_keyword);
-    QToolButton *search = toolButton(bar, QStringLiteral("搜索"), QStringLiteral("RzToolButton2"));
+    QToolButton *search = addToolbarButton(bar, QStringLiteral("搜索"), QStringLiteral("RzToolButton2"));
 
     connect(quit, &QToolButton::clicked, this, &LogisticsWindow::reject);
     connect(exportButton, &QToolButton::clicked, this, &LogisticsWindow::ExportCSV);

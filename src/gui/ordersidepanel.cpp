@@ -1,6 +1,7 @@
 #include "ordersidepanel.h"
 
 #include "orderimages.h"
+#include "toolbarbutton.h"
 #include "orderlistview.h"
 
 #include <QAction>
@@ -24,20 +25,9 @@ QString nameOf(OrderSide side, const char *bought, const char *sold)
     return QString::fromLatin1(side == OrderSide::Source ? bought : sold);
 }
 
-QToolButton *toolButton(QToolBar *bar, const QString &caption, const QString &name)
-{
-    auto *button = new QToolButton(bar);
-    button->setText(caption);
-    button->setObjectName(name);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    button->setAutoRaise(true);
-    bar->addWidget(button);
-    return button;
-}
-
 QToolButton *dropDown(QToolBar *bar, const QString &caption, const QString &name, QMenu *menu)
 {
-    QToolButton *button = toolButton(bar, caption, name);
+    QToolButton *button = addToolbarButton(bar, caption, name);
     button->setMenu(menu);
     button->setPopupMode(QToolButton::InstantPopup);
     return button;
@@ -86,16 +76,16 @@ QWidget *OrderSidePanel::buildToolbar()
     m_accounts->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     bar->addWidget(m_accounts);
 
-    m_login = toolButton(bar, QStringLiteral("登录"), nameOf(m_side, "_LoginSource", "_LoginObject"));
-    m_download = toolButton(bar, isSold() ? QStringLiteral("下载订单(卖)") : QStringLiteral("下载订单(买)"),
+    m_login = addToolbarButton(bar, QStringLiteral("登录"), nameOf(m_side, "_LoginSource", "_LoginObject"));
+    m_download = addToolbarButton(bar, isSold() ? QStringLiteral("下载订单(卖)") : QStringLiteral("下载订单(买)"),
                             nameOf(m_side, "_GetOrders_Source", "_GetOrders_Object"));
     m_download->setEnabled(false);
     if (isSold()) {
-        m_send = toolButton(bar, QStringLiteral("开始批量发货"), QStringLiteral("_Send"));
+        m_send = addToolbarButton(bar, QStringLiteral("开始批量发货"), QStringLiteral("_Send"));
         m_send->setEnabled(false);
     }
     bar->addSeparator();
-    m_refresh = toolButton(bar, QStringLiteral("刷新"), nameOf(m_side, "_RefreshSource", "_RefeshObject"));
+    m_refresh = addToolbarButton(bar, QStringLiteral("刷新"), nameOf(m_side, "_RefreshSource", "_RefeshObject"));
     m_selectButton = dropDown(bar, QStringLiteral("选择"), nameOf(m_side, "_SelectButton", "_ObjSelectButton"),
                               m_selectMenu);
     m_deleteButton = dropDown(bar, QStringLiteral("删除"), nameOf(m_side, "_DeleteButton", "_ObjDeleteButton"),
@@ -103,11 +93,11 @@ QWidget *OrderSidePanel::buildToolbar()
     bar->addSeparator();
     m_import = dropDown(bar, QStringLiteral("导入"), nameOf(m_side, "_Import", "_ObjImport"),
                         m_importMenu);
-    m_export = toolButton(bar, QStringLiteral("导出"), nameOf(m_side, "_export", "RzToolButton5"));
+    m_export = addToolbarButton(bar, QStringLiteral("导出"), nameOf(m_side, "_export", "RzToolButton5"));
 
     if (!isSold()) {
         bar->addSeparator();
-        m_hidePanel = toolButton(bar, QStringLiteral("隐藏当前面板"), QStringLiteral("RzToolButton6"));
+        m_hidePanel = addToolbarButton(bar, QStringLiteral("隐藏当前面板"), QStringLiteral("RzToolButton6"));
         return bar;
     }
 
@@ -126,7 +116,7 @@ QWidget *OrderSidePanel::buildToolbar()
     m_noFlag->setToolTip(QStringLiteral("发货时，不备注旗帜，仅执行发货"));
     for (QCheckBox *box : {m_ignoreError, m_resend, m_noFlag})
         bar->addWidget(box);
-    m_downTrades = toolButton(bar, QStringLiteral("下载买家已付款订单"), QStringLiteral("_downtrades"));
+    m_downTrades = addToolbarButton(bar, QStringLiteral("下载买家已付款订单"), QStringLiteral("_downtrades"));
     // A QToolBar shows its widgets through actions: hide the action.
     for (QAction *action : bar->actions()) {
         if (bar->widgetForAction(action) == m_downTrades)

@@ -3,6 +3,7 @@
 #include "store/database.h"
 #include "store/parameters.h"
 #include "store/storeopener.h"
+#include "storerows.h"
 #include "testfolder.h"
 #include "text/csvfile.h"
 
@@ -117,13 +118,7 @@ protected:
     // Inserts one order row; columns not named keep the table's defaults.
     QString insert(const QString &table, const QVariantMap &values)
     {
-        QStringList marks;
-        for (int i = 0; i < values.size(); ++i)
-            marks.append(QStringLiteral("?"));
-        db.exec(QStringLiteral("insert into %1 (%2) values (%3)")
-                    .arg(table, values.keys().join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                values.values());
-        return QString::number(db.lastInsertId());
+        return QString::number(insertRow(db, table, values));
     }
 
     CliResult list(const QStringList &arguments)

@@ -2,6 +2,7 @@
 #include "orders/orderlistrefresh.h"
 #include "recordingprogress.h"
 #include "recordingprompt.h"
+#include "storerows.h"
 #include "session/debuglog.h"
 #include "session/progress.h"
 #include "session/sessionstate.h"
@@ -31,15 +32,7 @@ protected:
     }
 
     // Inserts one order row; columns not named keep the table's defaults.
-    void insert(const QString &table, const QVariantMap &values)
-    {
-        QStringList marks;
-        for (int i = 0; i < values.size(); ++i)
-            marks.append(QStringLiteral("?"));
-        db.exec(QStringLiteral("insert into %1 (%2) values (%3)")
-                    .arg(table, values.keys().join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                values.values());
-    }
+    void insert(const QString &table, const QVariantMap &values) { insertRow(db, table, values); }
 
     // A bought row of the shop, paid, in the middle of the filter's range.
     void bought(QVariantMap values)

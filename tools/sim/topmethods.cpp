@@ -193,42 +193,37 @@ TopMethods::Outcome TopMethods::memoUpdate(const TopRequest &request)
 
 TopMethods::Outcome TopMethods::offlineSend(const TopRequest &request)
 {
-    Outcome refused;
-    const SimTrade *trade = namedTrade(request, &refused);
-    if (!trade)
-        return refused;
-    if (trade->status() != SimShop::WaitSellerSendGoods())
-        return refusal(
-            TopError::business(QStringLiteral("isv.logistics-offline-service-error:B04"),
-                               QStringLiteral("交易状态为%1,不能发货").arg(trade->status())));
-    return ship(request, *trade, true);
+    return shipFrom(request, SimShop::WaitSellerSendGoods(),
+                    QStringLiteral("isv.logistics-offline-service-error:B04"),
+                    QStringLiteral("交易状态为%1,不能发货"), true);
 }
 
+// Only a trade already shipped and not yet received can get new waybill data.
 TopMethods::Outcome TopMethods::consignResend(const TopRequest &request)
 {
-    Outcome refused;
-    const SimTrade *trade = namedTrade(request, &refused);
-    if (!trade)
-        return refused;
-    // Only a trade already shipped and not yet received can get new waybill data.
-    if (trade->status() != SimShop::WaitBuyerConfirmGoods())
-        return refusal(TopError::business(
-            QStringLiteral("isv.logistics-consign-resend-error"),
-            QStringLiteral("交易状态为%1,不能修改物流信息").arg(trade->status())));
-    return ship(request, *trade, true);
+    return shipFrom(request, SimShop::WaitBuyerConfirmGoods(),
+                    QStringLiteral("isv.logistics-consign-resend-error"),
+                    QStringLiteral("交易状态为%1,不能修改物流信息"), true);
 }
 
 TopMethods::Outcome TopMethods::dummySend(const TopRequest &request)
 {
+    return shipFrom(request, SimShop::WaitSellerSendGoods(),
+                    QStringLiteral("isv.logistics-dummy-service-error:B04"),
+                    QStringLiteral("交易状态为%1,不能发货"), false);
+}
+
+TopMethods::Outcome TopMethods::shipFrom(const TopRequest &request, const QString &requiredStatus,
+                                         const QString &refusalCode,
+                                         const QString &refusalMessage, bool withWaybill)
+{
     Outcome refused;
     const SimTrade *trade = namedTrade(request, &refused);
     if (!trade)
         return refused;
-    if (trade->status() != SimShop::WaitSellerSendGoods())
-        return refusal(
-            TopError::business(QStringLiteral("isv.logistics-dummy-service-error:B04"),
-                               QStringLiteral("交易状态为%1,不能发货").arg(trade->status())));
-    return ship(request, *trade, false);
+    if (trade->status() != requiredStatus)
+        return refusal(TopError::business(refusalCode, refusalMessage.arg(trade->status())));
+    return ship(request, *trade, withWaybill);
 }
 
 TopMethods::Outcome TopMethods::ship(const TopRequest &request, const SimTrade &trade,

@@ -38,6 +38,10 @@ private:
     const SimTrade *namedTrade(const TopRequest &request, Outcome *refusal) const;
     // Checks flag and memo; fills `refusal` when one is bad.
     bool readMemo(const TopRequest &request, bool memoRequired, Outcome *refusal) const;
+    // Ships the named trade when it has `requiredStatus`, else refuses with
+    // the code and the message (its %1 is the trade's status).
+    Outcome shipFrom(const TopRequest &request, const QString &requiredStatus,
+                     const QString &refusalCode, const QString &refusalMessage, bool withWaybill);
     Outcome ship(const TopRequest &request, const SimTrade &trade, bool withWaybill);
 
     SimShop &m_shop;

@@ -10,11 +10,6 @@ QString consoleErrorLine(const QString &programName, const QString &message)
     return programName + QStringLiteral(": ") + text;
 }
 
-QString cliErrorLine(const QString &message)
-{
-    return consoleErrorLine(QStringLiteral("parcelon-cli"), message);
-}
-
 ConsolePrompt::ConsolePrompt(QTextStream &out, QTextStream &err, const QString &programName)
     : m_out(out), m_err(err), m_programName(programName)
 {

@@ -37,6 +37,3 @@ private:
 // One line of the form "<program>: message", the message's line breaks folded
 // into blanks.
 QString consoleErrorLine(const QString &programName, const QString &message);
-
-// consoleErrorLine for parcelon-cli.
-QString cliErrorLine(const QString &message);

@@ -42,18 +42,6 @@ QString missingWarning(const QString &accountName)
     return accountName + QStringLiteral(" 的淘宝店铺授权未配置，请至[账号管理]配置.");
 }
 
-QString masked(const QString &text, const TopCredentials &credentials)
-{
-    // Short values could match ordinary words of a reply by chance.
-    constexpr qsizetype MinimumLength = 6;
-    QString result = text;
-    if (credentials.secret.size() >= MinimumLength)
-        result.replace(credentials.secret, QStringLiteral("****"));
-    if (credentials.session.size() >= MinimumLength)
-        result.replace(credentials.session, credentials.session.left(4) + QStringLiteral("****"));
-    return result;
-}
-
 Outcome authorizeClient(Database &db, const TopSettings &top, LoginState &login,
                         TopClient &client, Prompt &prompt, DebugLog &log)
 {

@@ -36,8 +36,5 @@ Outcome authorizeClient(Database &db, const TopSettings &top, LoginState &login,
 // "<account> 的淘宝店铺授权未配置，请至[账号管理]配置."
 QString missingWarning(const QString &accountName);
 
-// `text` with the session key shortened and the secret replaced by "****":
-// replies and reasons are shown to the user, and neither may appear there.
-QString masked(const QString &text, const TopCredentials &credentials);
 
 } // namespace SellerAuthorization

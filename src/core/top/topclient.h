@@ -64,11 +64,11 @@ public:
     static QString fixedErrorReply();
     // The request list as the debug log shows it: the session value masked.
     static QString maskedForLog(const QStringList &request);
+    // `text` with the session and the secret masked, for log lines and
+    // messages that carry text from outside (replies, error pages, reasons).
+    QString redacted(const QString &text) const;
 
 private:
-    // `text` with the session and the secret masked, for log lines that carry
-    // text from outside (replies, error pages, failure messages).
-    QString redacted(const QString &text) const;
 
     TopTransport &m_transport;
     DebugLog &m_log;

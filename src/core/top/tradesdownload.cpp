@@ -176,7 +176,7 @@ void TradesDownload::taobao_trades_sold_get()
     }
 
     const QString reason =
-        SellerAuthorization::masked(TopClient::errorReason(reply), m_client.credentials());
+        m_client.redacted(TopClient::errorReason(reply));
     if (reason.contains(QStringLiteral("more seconds")))
         m_prompt.message(QStringLiteral("下载失败.\r\n") + TopClient::DescribeTopError(reason),
                          Prompt::Icon::Warning);

@@ -4,9 +4,9 @@
 #include "mainwindow.h"
 #include "messageboxprompt.h"
 #include "orderimages.h"
-#include "webview.h"
 #include "platform/appinfo.h"
 #include "session/workspace.h"
+#include "webview.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

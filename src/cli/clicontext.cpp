@@ -51,8 +51,7 @@ CliContext::CliContext(QTextStream &out, QTextStream &err, const QString &progra
                        const QString &dataDir)
     : m_out(out), m_err(err), m_programFolder(programFolder), m_dataDir(dataDir),
       m_prompt(std::make_unique<ConsolePrompt>(out, err, QStringLiteral("parcelon-cli")))
-{
-}
+{}
 
 CliContext::~CliContext() = default;
 

@@ -44,7 +44,11 @@ public:
     // The first line of standard input without its line end (passwords).
     // Tests replace it with setStandardInput.
     QString readInputLine();
-    void setStandardInput(const QString &text) { m_input = text; m_hasInput = true; }
+    void setStandardInput(const QString &text)
+    {
+        m_input = text;
+        m_hasInput = true;
+    }
 
     static const char *usageText();
 

@@ -2,8 +2,8 @@
 
 #include "clicommands.h"
 #include "clicontext.h"
-#include "session/consoleprompt.h"
 #include "demolauncher.h"
+#include "session/consoleprompt.h"
 
 #include <cstring>
 
@@ -18,9 +18,9 @@ struct Command
 };
 
 const Command commands[] = {
-    {"init", runInitCommand},         {"list", runListCommand},
-    {"account", runAccountCommand},   {"export", runExportCommand},
-    {"template", runTemplateCommand}, {"import", runImportCommand},
+    {"init", runInitCommand},           {"list", runListCommand},
+    {"account", runAccountCommand},     {"export", runExportCommand},
+    {"template", runTemplateCommand},   {"import", runImportCommand},
     {"logistics", runLogisticsCommand}, {"api", runApiCommand},
 };
 
@@ -28,8 +28,7 @@ const Command commands[] = {
 
 CliRunner::CliRunner(QTextStream &out, QTextStream &err, const QString &programFolder)
     : m_out(out), m_err(err), m_programFolder(programFolder)
-{
-}
+{}
 
 int CliRunner::run(const QStringList &arguments, const QString *standardInput)
 {

@@ -55,8 +55,8 @@ bool read(const CommandLine &line, OrderSide side, Database &db, ListFilter *fil
     filter->shop = shopNameOf(*accountName);
 
     const QDate today = QDate::currentDate();
-    const int daysBack = GetIntParameter(
-        db, bought ? ParameterKey::BoughtDaysBack : ParameterKey::SoldDaysBack, 7);
+    const int daysBack =
+        GetIntParameter(db, bought ? ParameterKey::BoughtDaysBack : ParameterKey::SoldDaysBack, 7);
     filter->from = today.addDays(-daysBack);
     filter->to = today;
     if (line.has(QStringLiteral("from")) &&
@@ -75,7 +75,8 @@ bool read(const CommandLine &line, OrderSide side, Database &db, ListFilter *fil
                 bool ok = false;
                 const int code = part.trimmed().toInt(&ok);
                 if (!ok || code < 1 || code > 5) {
-                    *error = QStringLiteral("--status takes codes 1 to 5 or none, not %1").arg(list);
+                    *error =
+                        QStringLiteral("--status takes codes 1 to 5 or none, not %1").arg(list);
                     return false;
                 }
                 filter->statuses.append(code);

@@ -116,7 +116,8 @@ bool DemoLauncher::startSimulator(const QString &programFolder, bool firstStart,
 {
     const QString program = QDir(programFolder).filePath(QStringLiteral("parcelon-sim"));
     if (!QFile::exists(program)) {
-        *error = QStringLiteral("demo mode needs parcelon-sim beside the program (%1)").arg(program);
+        *error =
+            QStringLiteral("demo mode needs parcelon-sim beside the program (%1)").arg(program);
         return false;
     }
     const QDir folder(m_folder);
@@ -171,8 +172,8 @@ bool DemoLauncher::startSimulator(const QString &programFolder, bool firstStart,
     // order the buyer has asked to cancel. The stand-in keeps this only while
     // it runs, so it is told at every start.
     const QString refused = DemoShop(QDateTime::currentDateTime()).refusedTid();
-    return postControl(m_origin + QStringLiteral("/sim/refuse"),
-                       {{QStringLiteral("tid"), refused}}, error);
+    return postControl(m_origin + QStringLiteral("/sim/refuse"), {{QStringLiteral("tid"), refused}},
+                       error);
 }
 
 bool DemoLauncher::writeSettings(QString *error)
@@ -202,9 +203,9 @@ bool DemoLauncher::fillStoreOnce(QString *error)
         return false;
     }
     try {
-        const QVariant accounts = db.scalar(
-            QStringLiteral("select count(*) from _Account where UserName=?"),
-            {DemoShop::sellerAccount()});
+        const QVariant accounts =
+            db.scalar(QStringLiteral("select count(*) from _Account where UserName=?"),
+                      {DemoShop::sellerAccount()});
         if (accounts.toLongLong() > 0)
             return true;
         DemoShop(QDateTime::currentDateTime())

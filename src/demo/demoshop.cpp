@@ -21,13 +21,20 @@ struct Carrier
 
 // Common carriers with the codes the TOP shipping calls take.
 const Carrier carriers[] = {
-    {"505", "顺丰速运", "SF", "SF"},         {"500", "中通快递", "ZTO", "7"},
-    {"101", "圆通速递", "YTO", "YT"},        {"100", "申通快递", "STO", "77"},
-    {"102", "韵达快递", "YUNDA", "43"},      {"2", "EMS", "EMS", "E"},
-    {"4", "邮政快递包裹", "POSTB", "98"},    {"1216", "极兔速递", "JT", "JT"},
-    {"5000000110730", "京东快递", "JD", "JDV"}, {"107", "德邦快递", "DBL", "DPK"},
-    {"502", "百世快递", "HTKY", "55"},       {"504", "天天快递", "TTKDEX", "66"},
-    {"1207", "优速快递", "UC", "UC"},        {"103", "宅急送", "ZJS", "ZJS"},
+    {"505", "顺丰速运", "SF", "SF"},
+    {"500", "中通快递", "ZTO", "7"},
+    {"101", "圆通速递", "YTO", "YT"},
+    {"100", "申通快递", "STO", "77"},
+    {"102", "韵达快递", "YUNDA", "43"},
+    {"2", "EMS", "EMS", "E"},
+    {"4", "邮政快递包裹", "POSTB", "98"},
+    {"1216", "极兔速递", "JT", "JT"},
+    {"5000000110730", "京东快递", "JD", "JDV"},
+    {"107", "德邦快递", "DBL", "DPK"},
+    {"502", "百世快递", "HTKY", "55"},
+    {"504", "天天快递", "TTKDEX", "66"},
+    {"1207", "优速快递", "UC", "UC"},
+    {"103", "宅急送", "ZJS", "ZJS"},
     {"-1", "其他", "OTHER", ""},
 };
 constexpr int shippingCarriers = 10; // the first ten carry the demo's parcels
@@ -72,14 +79,30 @@ const Person people[] = {
 
 // How each sold order is served, in the order the trades are made.
 const DemoShop::Match plan[] = {
-    DemoShop::Match::All,         DemoShop::Match::All,          DemoShop::Match::AddressOnly,
-    DemoShop::Match::All,         DemoShop::Match::OrderNumberOnly, DemoShop::Match::ReceiverOnly,
-    DemoShop::Match::Virtual,     DemoShop::Match::All,          DemoShop::Match::None,
-    DemoShop::Match::All,         DemoShop::Match::AddressOnly,  DemoShop::Match::Refused,
-    DemoShop::Match::ReceiverOnly, DemoShop::Match::All,         DemoShop::Match::OrderNumberOnly,
-    DemoShop::Match::All,         DemoShop::Match::None,         DemoShop::Match::Virtual,
-    DemoShop::Match::All,         DemoShop::Match::AddressOnly,  DemoShop::Match::ReceiverOnly,
-    DemoShop::Match::OrderNumberOnly, DemoShop::Match::All,      DemoShop::Match::None,
+    DemoShop::Match::All,
+    DemoShop::Match::All,
+    DemoShop::Match::AddressOnly,
+    DemoShop::Match::All,
+    DemoShop::Match::OrderNumberOnly,
+    DemoShop::Match::ReceiverOnly,
+    DemoShop::Match::Virtual,
+    DemoShop::Match::All,
+    DemoShop::Match::None,
+    DemoShop::Match::All,
+    DemoShop::Match::AddressOnly,
+    DemoShop::Match::Refused,
+    DemoShop::Match::ReceiverOnly,
+    DemoShop::Match::All,
+    DemoShop::Match::OrderNumberOnly,
+    DemoShop::Match::All,
+    DemoShop::Match::None,
+    DemoShop::Match::Virtual,
+    DemoShop::Match::All,
+    DemoShop::Match::AddressOnly,
+    DemoShop::Match::ReceiverOnly,
+    DemoShop::Match::OrderNumberOnly,
+    DemoShop::Match::All,
+    DemoShop::Match::None,
     DemoShop::Match::All,
 };
 
@@ -107,8 +130,8 @@ DemoShop::DemoShop(const QDateTime &now) : m_now(now)
     for (int i = 0; i < count; ++i) {
         const Person &person = people[i];
         Trade trade;
-        trade.tid = QStringLiteral("38%1").arg(qint64(1402715880) + qint64(i) * 7919, 16,
-                                                10, QLatin1Char('0'));
+        trade.tid = QStringLiteral("38%1").arg(qint64(1402715880) + qint64(i) * 7919, 16, 10,
+                                               QLatin1Char('0'));
         // Newest first, spread over the last three days, the newest two hours
         // old so that its supplier has shipped it already.
         trade.created = now.addSecs(-qint64(i) * 9817 - 7200);
@@ -130,7 +153,8 @@ DemoShop::DemoShop(const QDateTime &now) : m_now(now)
             continue;
         const Carrier &carrier = carriers[i % shippingCarriers];
         Bought bought{match, i, text(carrier.name),
-                      QStringLiteral("%1%2").arg(QLatin1String(carrier.waybillPrefix))
+                      QStringLiteral("%1%2")
+                          .arg(QLatin1String(carrier.waybillPrefix))
                           .arg(qint64(4300000000) + qint64(i) * 104729)};
         if (match == Match::Virtual) {
             bought.company.clear();
@@ -219,18 +243,19 @@ void DemoShop::fillStore(Database &db, const PasswordCipher &cipher, const QStri
         int n = 0;
         for (const Bought &bought : m_bought) {
             const Trade &trade = m_trades.at(bought.tradeIndex);
-            const bool byAddress = bought.match != Match::OrderNumberOnly &&
-                                   bought.match != Match::ReceiverOnly;
-            const bool byOrder = bought.match != Match::AddressOnly &&
-                                 bought.match != Match::ReceiverOnly;
-            const bool byReceiver = bought.match != Match::AddressOnly &&
-                                    bought.match != Match::OrderNumberOnly;
+            const bool byAddress =
+                bought.match != Match::OrderNumberOnly && bought.match != Match::ReceiverOnly;
+            const bool byOrder =
+                bought.match != Match::AddressOnly && bought.match != Match::ReceiverOnly;
+            const bool byReceiver =
+                bought.match != Match::AddressOnly && bought.match != Match::OrderNumberOnly;
             // The supplier writes what it was told; where a way of matching
             // is not meant to work the text differs as it does in real life.
             const QString address =
                 byAddress ? joinedAddress(trade) : trade.city + trade.district + trade.address;
-            const QString receiver =
-                byReceiver ? trade.receiverName : trade.receiverName.left(1) + QStringLiteral("先生");
+            const QString receiver = byReceiver
+                                         ? trade.receiverName
+                                         : trade.receiverName.left(1) + QStringLiteral("先生");
             const QDateTime bought_at = trade.created.addSecs(600);
             order.bindAll({buyerAccount(), timeText(bought_at),
                            QStringLiteral("29%1").arg(qint64(7715500000) + qint64(++n) * 4241, 16,
@@ -239,8 +264,8 @@ void DemoShop::fillStore(Database &db, const PasswordCipher &cipher, const QStri
                            timeText(bought_at.addSecs(3600)),
                            bought.match == Match::Virtual ? QStringLiteral("虚拟物品")
                                                           : QStringLiteral("快递"),
-                           bought.company, bought.waybill, address, receiver,
-                           trade.receiverMobile, trade.receiverPhone,
+                           bought.company, bought.waybill, address, receiver, trade.receiverMobile,
+                           trade.receiverPhone,
                            QStringLiteral("供货商%1号店").arg(bought.tradeIndex % 4 + 1)});
             order.exec();
             order.reset();

@@ -3,11 +3,11 @@
 #include "logistics/logisticsexport.h"
 #include "logistics/logisticsstore.h"
 #include "orderimages.h"
-#include "toolbarbutton.h"
 #include "platform/appinfo.h"
 #include "session/prompt.h"
 #include "session/shell.h"
 #include "store/storeerror.h"
+#include "toolbarbutton.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
@@ -131,7 +131,8 @@ QWidget *LogisticsWindow::buildToolbar()
 {
     auto *bar = new QToolBar(this);
     bar->setIconSize(QSize(16, 16));
-    QToolButton *quit = addToolbarButton(bar, QStringLiteral("退出"), QStringLiteral("_LoginSource"));
+    QToolButton *quit =
+        addToolbarButton(bar, QStringLiteral("退出"), QStringLiteral("_LoginSource"));
     QToolButton *exportButton =
         addToolbarButton(bar, QStringLiteral("导出"), QStringLiteral("RzToolButton1"));
     bar->addSeparator();
@@ -142,7 +143,8 @@ QWidget *LogisticsWindow::buildToolbar()
     m_keyword->setMinimumWidth(140);
     label->setBuddy(m_keyword);
     bar->addWidget(m_keyword);
-    QToolButton *search = addToolbarButton(bar, QStringLiteral("搜索"), QStringLiteral("RzToolButton2"));
+    QToolButton *search =
+        addToolbarButton(bar, QStringLiteral("搜索"), QStringLiteral("RzToolButton2"));
 
     connect(quit, &QToolButton::clicked, this, &LogisticsWindow::reject);
     connect(exportButton, &QToolButton::clicked, this, &LogisticsWindow::ExportCSV);

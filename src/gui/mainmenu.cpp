@@ -14,7 +14,8 @@ MainMenu::MainMenu(QMainWindow *window) : QObject(window)
     D2 = add(file, QStringLiteral("退出(&X)              "), QStringLiteral("D2"));
 
     QMenu *view = bar->addMenu(QStringLiteral("视图(&V)"));
-    NShowHideBuy = add(view, QStringLiteral("显示/隐藏[已买到的宝贝]面板"), QStringLiteral("NShowHideBuy"));
+    NShowHideBuy =
+        add(view, QStringLiteral("显示/隐藏[已买到的宝贝]面板"), QStringLiteral("NShowHideBuy"));
 
     QMenu *accounts = bar->addMenu(QStringLiteral("账号管理(&A)"));
     A1 = add(accounts, QStringLiteral("账号管理(&A)...   "), QStringLiteral("A1"));
@@ -23,10 +24,12 @@ MainMenu::MainMenu(QMainWindow *window) : QObject(window)
     N50 = add(logistics, QStringLiteral("快递公司列表(&L)"), QStringLiteral("N50"));
 
     QMenu *tools = bar->addMenu(QStringLiteral("工具(&T)"));
-    NImportEMS = add(tools, QStringLiteral("导入快递基础数据(&I)..."), QStringLiteral("NImportEMS"));
+    NImportEMS =
+        add(tools, QStringLiteral("导入快递基础数据(&I)..."), QStringLiteral("NImportEMS"));
     NImportEMS->setVisible(false);
     N19 = add(tools, QStringLiteral("计算器(&C)"), QStringLiteral("N19"));
-    MenuItem3 = add(tools, QStringLiteral("安装 SQLCE 动态库(dll) ...  "), QStringLiteral("MenuItem3"));
+    MenuItem3 =
+        add(tools, QStringLiteral("安装 SQLCE 动态库(dll) ...  "), QStringLiteral("MenuItem3"));
     N861 = add(tools, QStringLiteral("手机号去除86-前缀"), QStringLiteral("N861"));
     tools->addSeparator();
     NShowIE = add(tools, QStringLiteral("显示浏览器界面"), QStringLiteral("_NShowIE"));

@@ -1,27 +1,27 @@
 #include "mainwindow.h"
 
 #include "accountadminwindow.h"
+#include "accounts/accountchoices.h"
 #include "browserpanel.h"
 #include "colorscheme.h"
 #include "configdialog.h"
 #include "interfacedialog.h"
+#include "logistics/logisticsimport.h"
 #include "logisticswindow.h"
 #include "mainmenu.h"
 #include "orderimages.h"
 #include "orderlistcontroller.h"
-#include "ordersidepanel.h"
-#include "progresspanel.h"
-#include "shippingcontroller.h"
-#include "accounts/accountchoices.h"
-#include "logistics/logisticsimport.h"
 #include "orders/listoperations.h"
 #include "orders/orderlistmodel.h"
+#include "ordersidepanel.h"
 #include "platform/appinfo.h"
 #include "platform/registerdll.h"
+#include "progresspanel.h"
 #include "session/debuglog.h"
 #include "session/prompt.h"
 #include "session/shell.h"
 #include "session/workspace.h"
+#include "shippingcontroller.h"
 #include "store/parameters.h"
 #include "store/storeerror.h"
 #include "top/networktoptransport.h"
@@ -123,10 +123,11 @@ void MainWindow::buildCentralArea()
 
     m_browserSource = new BrowserPanel(QStringLiteral("_PanelWebBrowserSource"),
                                        QStringLiteral("download"), QStringLiteral("RzLabel12"));
-    m_browserLogin = new BrowserPanel(QStringLiteral("_PanelWebBrowserLogin"), QString(), QString());
+    m_browserLogin =
+        new BrowserPanel(QStringLiteral("_PanelWebBrowserLogin"), QString(), QString());
     m_browserGet = new BrowserPanel(QStringLiteral("_PanelWebBrowserGet"), QString(), QString());
-    m_browserSend = new BrowserPanel(QStringLiteral("_PanelWebBrowserSend"),
-                                     QStringLiteral("SEND"), QStringLiteral("RzLabel11"));
+    m_browserSend = new BrowserPanel(QStringLiteral("_PanelWebBrowserSend"), QStringLiteral("SEND"),
+                                     QStringLiteral("RzLabel11"));
     connect(m_browserSend, &BrowserPanel::tagClicked, this,
             [this] { bringToFront(m_browserSource); });
     connect(m_browserSource, &BrowserPanel::tagClicked, this,
@@ -134,11 +135,10 @@ void MainWindow::buildCentralArea()
 
     // The bought area holds the bought side and, behind it, the browsers.
     m_sourceArea = new QStackedWidget;
-    for (QWidget *panel : {static_cast<QWidget *>(m_browserSource),
-                           static_cast<QWidget *>(m_browserLogin),
-                           static_cast<QWidget *>(m_browserGet),
-                           static_cast<QWidget *>(m_browserSend),
-                           static_cast<QWidget *>(m_sourcePanel)}) {
+    for (QWidget *panel :
+         {static_cast<QWidget *>(m_browserSource), static_cast<QWidget *>(m_browserLogin),
+          static_cast<QWidget *>(m_browserGet), static_cast<QWidget *>(m_browserSend),
+          static_cast<QWidget *>(m_sourcePanel)}) {
         m_sourceArea->addWidget(panel);
         m_panelOrder.append(panel);
     }
@@ -172,8 +172,8 @@ void MainWindow::buildCentralArea()
     m_progress = new ProgressPanel(m_state, central);
     m_progress->setReferencePanels(m_sourceArea, m_objectPanel);
 
-    const WindowContext context{m_workspace, m_state,  m_prompt,   *m_progress,
-                                *m_log,      m_shell,  m_clipboard};
+    const WindowContext context{m_workspace, m_state, m_prompt,   *m_progress,
+                                *m_log,      m_shell, m_clipboard};
     m_source = new OrderListController(m_sourcePanel, context, this);
     m_object = new OrderListController(m_objectPanel, context, this);
     connect(m_source, &OrderListController::boughtOrdersImported, m_object,
@@ -197,8 +197,8 @@ void MainWindow::buildShipping(TopTransport *topTransport)
     }
     m_topClient =
         std::make_unique<TopClient>(*topTransport, *m_log, m_workspace.settings().top.url);
-    const WindowContext context{m_workspace, m_state,  m_prompt,   *m_progress,
-                                *m_log,      m_shell,  m_clipboard};
+    const WindowContext context{m_workspace, m_state, m_prompt,   *m_progress,
+                                *m_log,      m_shell, m_clipboard};
     m_shipping = new ShippingController(m_object, context, *m_topClient, this);
 }
 
@@ -234,7 +234,8 @@ void MainWindow::connectMenu()
     connect(m_menu->N861, &QAction::triggered, this, &MainWindow::removeMobilePrefix);
     connect(m_menu->NShowIE, &QAction::triggered, this, &MainWindow::toggleBrowserView);
     const HelpSettings &help = m_workspace.settings().help;
-    connect(m_menu->help, &QAction::triggered, this, [this, help] { openHelpAddress(help.helpUrl); });
+    connect(m_menu->help, &QAction::triggered, this,
+            [this, help] { openHelpAddress(help.helpUrl); });
     connect(m_menu->website, &QAction::triggered, this,
             [this, help] { openHelpAddress(help.websiteUrl); });
     connect(m_menu->feedback, &QAction::triggered, this,
@@ -258,10 +259,9 @@ void MainWindow::showEvent(QShowEvent *event)
 
 void MainWindow::firstShow()
 {
-    for (QWidget *panel : {static_cast<QWidget *>(m_browserSource),
-                           static_cast<QWidget *>(m_browserLogin),
-                           static_cast<QWidget *>(m_browserGet),
-                           static_cast<QWidget *>(m_browserSend)})
+    for (QWidget *panel :
+         {static_cast<QWidget *>(m_browserSource), static_cast<QWidget *>(m_browserLogin),
+          static_cast<QWidget *>(m_browserGet), static_cast<QWidget *>(m_browserSend)})
         sendToBack(panel);
 
     Database &db = m_workspace.db();
@@ -442,8 +442,9 @@ void MainWindow::showAccounts()
     // Created on first use: its list and dialog depend on the interface the
     // user chose at start, which does not change during a run.
     if (!m_accounts)
-        m_accounts = new AccountAdminWindow(m_workspace.db(), m_prompt, m_shell,
-                                            m_workspace.settings(), int(m_state.interfaceType), this);
+        m_accounts =
+            new AccountAdminWindow(m_workspace.db(), m_prompt, m_shell, m_workspace.settings(),
+                                   int(m_state.interfaceType), this);
     m_accounts->exec();
     GetUserList();
     m_source->RefreshData();
@@ -475,8 +476,8 @@ void MainWindow::startCalculator()
 
 void MainWindow::registerProvider()
 {
-    RegisterDll(QDir(QCoreApplication::applicationDirPath())
-                    .filePath(QStringLiteral("sqlceoledb30.dll")));
+    RegisterDll(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("sqlceoledb30.dll")));
     m_prompt.message(QStringLiteral("成功安装 SQL CE 驱动,请重新运行") + AppInfo::title() +
                          QStringLiteral("."),
                      Prompt::Icon::Information);
@@ -510,10 +511,11 @@ void MainWindow::openHelpAddress(const QString &address)
 
 void MainWindow::showAbout()
 {
-    m_prompt.message(AppInfo::title() + QStringLiteral(" V") + m_appVersion +
-                         QStringLiteral("\n\n淘宝代发货订单管理: 下载、关联、批量发货。\n数据文件夹: ") +
-                         QDir::toNativeSeparators(m_workspace.folder().path()),
-                     Prompt::Icon::Information, QStringLiteral("关于 ") + AppInfo::title());
+    m_prompt.message(
+        AppInfo::title() + QStringLiteral(" V") + m_appVersion +
+            QStringLiteral("\n\n淘宝代发货订单管理: 下载、关联、批量发货。\n数据文件夹: ") +
+            QDir::toNativeSeparators(m_workspace.folder().path()),
+        Prompt::Icon::Information, QStringLiteral("关于 ") + AppInfo::title());
 }
 
 void MainWindow::restoreFromTray()

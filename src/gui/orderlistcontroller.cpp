@@ -1,12 +1,12 @@
 #include "orderlistcontroller.h"
 
 #include "orderlistview.h"
-#include "ordersidepanel.h"
 #include "orders/listoperations.h"
 #include "orders/orderexport.h"
 #include "orders/orderimport.h"
 #include "orders/orderlistmodel.h"
 #include "orders/orderlistrefresh.h"
+#include "ordersidepanel.h"
 #include "platform/appinfo.h"
 #include "session/debuglog.h"
 #include "session/progress.h"
@@ -34,7 +34,8 @@ OrderListController::OrderListController(OrderSidePanel *panel, WindowContext co
     m_panel->list()->setOrderModel(m_model);
     connect(m_panel->refreshButton(), &QToolButton::clicked, this,
             &OrderListController::refreshClicked);
-    connect(m_panel->searchButton(), &QToolButton::clicked, this, &OrderListController::RefreshData);
+    connect(m_panel->searchButton(), &QToolButton::clicked, this,
+            &OrderListController::RefreshData);
     connect(m_panel->keyword(), &QLineEdit::returnPressed, this, &OrderListController::RefreshData);
     connect(m_panel->accountPicker(), &QComboBox::activated, this,
             &OrderListController::accountPicked);
@@ -66,7 +67,8 @@ void OrderListController::connectCommands()
     on(C::SelectAll, [this] { selectAll(); });
     on(C::CheckAll, [this] { m_model->setAllChecked(true); });
     on(C::UncheckAll, [this] { m_model->setAllChecked(false); });
-    on(C::CheckSelected, [this, list] { m_model->setCheckedRows(list->selectedRowNumbers(), true); });
+    on(C::CheckSelected,
+       [this, list] { m_model->setCheckedRows(list->selectedRowNumbers(), true); });
     on(C::UncheckSelected,
        [this, list] { m_model->setCheckedRows(list->selectedRowNumbers(), false); });
     on(C::DeleteSelected, [this] { deleteSelected(); });
@@ -127,7 +129,7 @@ QString OrderListController::chosenAccount() const
 {
     const QComboBox *picker = m_panel->accountPicker();
     return picker->count() > 0 && picker->currentIndex() >= 0 ? picker->currentText().trimmed()
-                                                             : QString();
+                                                              : QString();
 }
 
 void OrderListController::setAssociationMode(int mode)
@@ -162,7 +164,8 @@ void OrderListController::associationPicked()
     m_panel->joinBox()->setVisible(mode != 0);
     RefreshData();
     try {
-        SetParameter(m_context.workspace.db(), ParameterKey::AssociationMode, QString::number(mode));
+        SetParameter(m_context.workspace.db(), ParameterKey::AssociationMode,
+                     QString::number(mode));
     } catch (const StoreError &error) {
         showStoreError(error);
     }
@@ -200,7 +203,8 @@ void OrderListController::deleteAll()
     const LoginState &login = m_context.state.TLOGIN;
     const QString account = side() == OrderSide::Source ? login.SourceName : login.ObjectName;
     try {
-        if (ListOperations::deleteAll(m_context.workspace.db(), m_context.prompt, side(), account)) {
+        if (ListOperations::deleteAll(m_context.workspace.db(), m_context.prompt, side(),
+                                      account)) {
             m_model->clear();
             updateTotal();
         }
@@ -222,9 +226,9 @@ void OrderListController::openOrderPage(int subItem)
     const QList<int> selected = m_panel->list()->selectedRowNumbers();
     if (selected.isEmpty())
         return;
-    const QUrl url = ListOperations::orderDetailUrl(
-        m_context.workspace.settings().web.tradeHost,
-        m_model->row(selected.first()).subItem(subItem).toString());
+    const QUrl url =
+        ListOperations::orderDetailUrl(m_context.workspace.settings().web.tradeHost,
+                                       m_model->row(selected.first()).subItem(subItem).toString());
     if (url.isValid())
         m_context.shell.openUrl(url);
 }

@@ -1,8 +1,8 @@
 #include "ordersidepanel.h"
 
 #include "orderimages.h"
-#include "toolbarbutton.h"
 #include "orderlistview.h"
+#include "toolbarbutton.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -55,7 +55,8 @@ OrderSidePanel::OrderSidePanel(OrderSide side, QWidget *parent) : QWidget(parent
 
     m_tabs = new QTabWidget(this);
     m_tabs->setDocumentMode(true);
-    m_tabs->addTab(page, isSold() ? QStringLiteral("已卖出的宝贝") : QStringLiteral("已买到的宝贝"));
+    m_tabs->addTab(page,
+                   isSold() ? QStringLiteral("已卖出的宝贝") : QStringLiteral("已买到的宝贝"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_tabs);
@@ -68,36 +69,41 @@ QWidget *OrderSidePanel::buildToolbar()
     bar->setIconSize(QSize(16, 16));
     m_toolbar = bar;
 
-    bar->addWidget(new QLabel(isSold() ? QStringLiteral("淘宝账号(卖):")
-                                       : QStringLiteral("淘宝账号(买):")));
+    bar->addWidget(
+        new QLabel(isSold() ? QStringLiteral("淘宝账号(卖):") : QStringLiteral("淘宝账号(买):")));
     m_accounts = new QComboBox;
     m_accounts->setObjectName(nameOf(m_side, "_Users_SRC", "_Users_OBJ"));
     m_accounts->setMinimumWidth(160);
     m_accounts->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     bar->addWidget(m_accounts);
 
-    m_login = addToolbarButton(bar, QStringLiteral("登录"), nameOf(m_side, "_LoginSource", "_LoginObject"));
-    m_download = addToolbarButton(bar, isSold() ? QStringLiteral("下载订单(卖)") : QStringLiteral("下载订单(买)"),
-                            nameOf(m_side, "_GetOrders_Source", "_GetOrders_Object"));
+    m_login = addToolbarButton(bar, QStringLiteral("登录"),
+                               nameOf(m_side, "_LoginSource", "_LoginObject"));
+    m_download = addToolbarButton(
+        bar, isSold() ? QStringLiteral("下载订单(卖)") : QStringLiteral("下载订单(买)"),
+        nameOf(m_side, "_GetOrders_Source", "_GetOrders_Object"));
     m_download->setEnabled(false);
     if (isSold()) {
         m_send = addToolbarButton(bar, QStringLiteral("开始批量发货"), QStringLiteral("_Send"));
         m_send->setEnabled(false);
     }
     bar->addSeparator();
-    m_refresh = addToolbarButton(bar, QStringLiteral("刷新"), nameOf(m_side, "_RefreshSource", "_RefeshObject"));
-    m_selectButton = dropDown(bar, QStringLiteral("选择"), nameOf(m_side, "_SelectButton", "_ObjSelectButton"),
-                              m_selectMenu);
-    m_deleteButton = dropDown(bar, QStringLiteral("删除"), nameOf(m_side, "_DeleteButton", "_ObjDeleteButton"),
-                              m_deleteMenu);
+    m_refresh = addToolbarButton(bar, QStringLiteral("刷新"),
+                                 nameOf(m_side, "_RefreshSource", "_RefeshObject"));
+    m_selectButton = dropDown(bar, QStringLiteral("选择"),
+                              nameOf(m_side, "_SelectButton", "_ObjSelectButton"), m_selectMenu);
+    m_deleteButton = dropDown(bar, QStringLiteral("删除"),
+                              nameOf(m_side, "_DeleteButton", "_ObjDeleteButton"), m_deleteMenu);
     bar->addSeparator();
     m_import = dropDown(bar, QStringLiteral("导入"), nameOf(m_side, "_Import", "_ObjImport"),
                         m_importMenu);
-    m_export = addToolbarButton(bar, QStringLiteral("导出"), nameOf(m_side, "_export", "RzToolButton5"));
+    m_export =
+        addToolbarButton(bar, QStringLiteral("导出"), nameOf(m_side, "_export", "RzToolButton5"));
 
     if (!isSold()) {
         bar->addSeparator();
-        m_hidePanel = addToolbarButton(bar, QStringLiteral("隐藏当前面板"), QStringLiteral("RzToolButton6"));
+        m_hidePanel =
+            addToolbarButton(bar, QStringLiteral("隐藏当前面板"), QStringLiteral("RzToolButton6"));
         return bar;
     }
 
@@ -116,7 +122,8 @@ QWidget *OrderSidePanel::buildToolbar()
     m_noFlag->setToolTip(QStringLiteral("发货时，不备注旗帜，仅执行发货"));
     for (QCheckBox *box : {m_ignoreError, m_resend, m_noFlag})
         bar->addWidget(box);
-    m_downTrades = addToolbarButton(bar, QStringLiteral("下载买家已付款订单"), QStringLiteral("_downtrades"));
+    m_downTrades =
+        addToolbarButton(bar, QStringLiteral("下载买家已付款订单"), QStringLiteral("_downtrades"));
     // A QToolBar shows its widgets through actions: hide the action.
     for (QAction *action : bar->actions()) {
         if (bar->widgetForAction(action) == m_downTrades)
@@ -254,11 +261,18 @@ void OrderSidePanel::buildMenus()
         QStringLiteral("复制 成交日期"),
         isSold() ? QStringLiteral("复制 订单号(卖)") : QStringLiteral("复制 订单号(买)"),
         isSold() ? QStringLiteral("复制 订单号(买)") : QStringLiteral("复制 订单号(卖)"),
-        QStringLiteral("复制 金额(含运费)"), QStringLiteral("复制 运费"),
-        QStringLiteral("复制 发货时间"), QStringLiteral("复制 发货方式"),
-        QStringLiteral("复制 物流公司"), QStringLiteral("复制 运单号码"),
-        QStringLiteral("复制 收货地址"), QStringLiteral("复制 收货人"), QStringLiteral("复制 手机"),
-        QStringLiteral("复制 电话"), QStringLiteral("复制 卖家昵称"), QStringLiteral("复制 下单旺旺")};
+        QStringLiteral("复制 金额(含运费)"),
+        QStringLiteral("复制 运费"),
+        QStringLiteral("复制 发货时间"),
+        QStringLiteral("复制 发货方式"),
+        QStringLiteral("复制 物流公司"),
+        QStringLiteral("复制 运单号码"),
+        QStringLiteral("复制 收货地址"),
+        QStringLiteral("复制 收货人"),
+        QStringLiteral("复制 手机"),
+        QStringLiteral("复制 电话"),
+        QStringLiteral("复制 卖家昵称"),
+        QStringLiteral("复制 下单旺旺")};
     for (int tag = 1; tag <= 15; ++tag) {
         if (tag == 6 || tag == 11 || tag == 14)
             copy->addSeparator();

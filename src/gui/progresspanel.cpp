@@ -10,8 +10,7 @@
 
 #include <cmath>
 
-ProgressPanel::ProgressPanel(SessionState &state, QWidget *parent)
-    : QFrame(parent), m_state(state)
+ProgressPanel::ProgressPanel(SessionState &state, QWidget *parent) : QFrame(parent), m_state(state)
 {
     setObjectName(QStringLiteral("_ProcessPanel"));
     setFixedSize(370, 98);

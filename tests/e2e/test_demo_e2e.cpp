@@ -44,17 +44,17 @@ TEST(DemoWorkflow, DownloadAssociateAndShipRecordsExactlyTheExpectedShipments)
     const QString dataDir = folder.file(QStringLiteral("demo"));
     const DemoShop shop(QDateTime::currentDateTime());
 
-    const CliRun download = runDemoCli(
-        dataDir, {QStringLiteral("api"), QStringLiteral("download"), QStringLiteral("--account"),
-                  DemoShop::sellerAccount()});
+    const CliRun download =
+        runDemoCli(dataDir, {QStringLiteral("api"), QStringLiteral("download"),
+                             QStringLiteral("--account"), DemoShop::sellerAccount()});
     ASSERT_EQ(download.status, 0) << download.err.toStdString();
     EXPECT_EQ(download.out, QStringLiteral("downloaded %1\n").arg(shop.trades().size()));
 
     // The ticked rows are those served by a bought order with the same
     // receiver and mobile, the refused one among them.
-    const CliRun list = runDemoCli(
-        dataDir, {QStringLiteral("list"), QStringLiteral("sold"), QStringLiteral("--account"),
-                  DemoShop::sellerAccount(), QStringLiteral("--association"), QStringLiteral("3")});
+    const CliRun list = runDemoCli(dataDir, {QStringLiteral("list"), QStringLiteral("sold"),
+                                             QStringLiteral("--account"), DemoShop::sellerAccount(),
+                                             QStringLiteral("--association"), QStringLiteral("3")});
     ASSERT_EQ(list.status, 0) << list.err.toStdString();
     QStringList ticked;
     const QStringList lines = list.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -69,10 +69,10 @@ TEST(DemoWorkflow, DownloadAssociateAndShipRecordsExactlyTheExpectedShipments)
     std::sort(tickedSorted.begin(), tickedSorted.end(), std::greater<QString>());
     EXPECT_EQ(tickedSorted, expectedTicked);
 
-    const CliRun ship = runDemoCli(
-        dataDir, {QStringLiteral("api"), QStringLiteral("ship"), QStringLiteral("--account"),
-                  DemoShop::sellerAccount(), QStringLiteral("--association"), QStringLiteral("3"),
-                  QStringLiteral("--ignore-errors")});
+    const CliRun ship = runDemoCli(dataDir, {QStringLiteral("api"), QStringLiteral("ship"),
+                                             QStringLiteral("--account"), DemoShop::sellerAccount(),
+                                             QStringLiteral("--association"), QStringLiteral("3"),
+                                             QStringLiteral("--ignore-errors")});
     ASSERT_EQ(ship.status, 0) << ship.err.toStdString();
     EXPECT_TRUE(ship.out.endsWith(
         QStringLiteral("shipped %1, skipped 1\n").arg(shop.shippedByReceiver().size())))

@@ -24,13 +24,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QSignalSpy>
-#include <QSystemTrayIcon>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -70,12 +70,13 @@ struct Harness
             "insert into TB_Order_Source(doctype, nick, trade_status, bizOrderId, bizOrderId_fk,"
             " dealtime, real_price, post_fee, logistics_type, logistics_company, logistics_id,"
             " addr, receiver_name, receiver_mobile, receiver_phone) values");
-        db.exec(bought + QStringLiteral(
-                             "(2,'buyer1',1,'B1','S1','%1 10:00:00',20.5,5,'快递','中通快递','ZT001',"
-                             "'杭州市文三路1号','张三','13800000001',''),"
-                             "(2,'buyer1',1,'B2','S2','%1 11:00:00',9.6,0,'虚拟物品','','',"
-                             "'杭州市文三路2号','李四','13800000002','')")
-                             .arg(today(1)));
+        db.exec(
+            bought +
+            QStringLiteral("(2,'buyer1',1,'B1','S1','%1 10:00:00',20.5,5,'快递','中通快递','ZT001',"
+                           "'杭州市文三路1号','张三','13800000001',''),"
+                           "(2,'buyer1',1,'B2','S2','%1 11:00:00',9.6,0,'虚拟物品','','',"
+                           "'杭州市文三路2号','李四','13800000002','')")
+                .arg(today(1)));
         const QString sold = QStringLiteral(
             "insert into TB_Order_Object(doctype, seller_nick, trade_status, bizOrderId,"
             " bizOrderId_fk, dealtime, real_price, post_fee, addr, receiver_name, receiver_mobile,"
@@ -276,7 +277,8 @@ void TestMainWindow::associationModes_data()
     QTest::newRow("none") << 0 << false << 3 << 0 << QString();
     QTest::newRow("address") << 1 << false << 3 << 2 << QStringLiteral("ZT001");
     QTest::newRow("order numbers, joined only") << 2 << true << 2 << 2 << QStringLiteral("ZT001");
-    QTest::newRow("receiver and mobile, joined only") << 3 << true << 2 << 2 << QStringLiteral("ZT001");
+    QTest::newRow("receiver and mobile, joined only")
+        << 3 << true << 2 << 2 << QStringLiteral("ZT001");
     QTest::newRow("with phone") << 4 << false << 3 << 2 << QStringLiteral("ZT001");
 }
 
@@ -322,7 +324,8 @@ void TestMainWindow::deleteSelectedAndAll()
     h.action("_PopupMenuObject", QStringLiteral("删除选中项(&D)"))->trigger();
     QCOMPARE(h.prompt.shown.last().text, QStringLiteral("是否要删除 订单号: S2"));
     QCOMPARE(h.sold()->rowCount(), 2);
-    QCOMPARE(h.workspace.db().scalar(QStringLiteral("select count(*) from TB_Order_Object")).toInt(), 2);
+    QCOMPARE(
+        h.workspace.db().scalar(QStringLiteral("select count(*) from TB_Order_Object")).toInt(), 2);
 
     // Delete all removes the rows whose owner is the whole account name;
     // the list is emptied all the same.
@@ -331,11 +334,13 @@ void TestMainWindow::deleteSelectedAndAll()
     QCOMPARE(h.prompt.lastText(), QStringLiteral("完成删除所有项,请确认."));
     QCOMPARE(h.sold()->rowCount(), 0);
     QCOMPARE(h.find<QLabel>("_PanelObject_Total")->text(), QStringLiteral("当前显示: 共 0 项"));
-    QCOMPARE(h.workspace.db().scalar(QStringLiteral("select count(*) from TB_Order_Object")).toInt(), 2);
+    QCOMPARE(
+        h.workspace.db().scalar(QStringLiteral("select count(*) from TB_Order_Object")).toInt(), 2);
 
     h.prompt.setNextAnswer(true);
     h.action("_PopupMenuDelete", QStringLiteral("删除所有"))->trigger();
-    QCOMPARE(h.workspace.db().scalar(QStringLiteral("select count(*) from TB_Order_Source")).toInt(), 0);
+    QCOMPARE(
+        h.workspace.db().scalar(QStringLiteral("select count(*) from TB_Order_Source")).toInt(), 0);
 }
 
 void TestMainWindow::copyAndOpenOrderPage()
@@ -352,8 +357,9 @@ void TestMainWindow::copyAndOpenOrderPage()
     QCOMPARE(h.clipboard.text, QStringLiteral("S1\r\nS3"));
     h.action("_PopupMenuObject", QStringLiteral("打开所选项网页地址-订单号(&T)"))->trigger();
     QCOMPARE(h.shell.urls.size(), 1);
-    QCOMPARE(h.shell.urls.first().toString(),
-             QStringLiteral("http://trade.taobao.com/trade/detail/trade_item_detail.htm?bizOrderId=S1"));
+    QCOMPARE(
+        h.shell.urls.first().toString(),
+        QStringLiteral("http://trade.taobao.com/trade/detail/trade_item_detail.htm?bizOrderId=S1"));
     // The bought-order column is empty without an association: nothing opens.
     h.action("_PopupMenuObject", QStringLiteral("打开所选项网页地址-订单号[买](&R)"))->trigger();
     QCOMPARE(h.shell.urls.size(), 1);
@@ -730,17 +736,18 @@ void TestMainWindow::apiBatchThroughTheSendButton()
 
     QCOMPARE(h.prompt.shown.at(0).text, QStringLiteral("是否开始执行批量发货?  (订单数:2)"));
     // S1 has the colour 红色 and the memo 先发: its memo goes first.
-    QCOMPARE(transport.methods(),
-             (QStringList{QStringLiteral("taobao.trade.memo.add"),
-                          QStringLiteral("taobao.logistics.offline.send"),
-                          QStringLiteral("taobao.logistics.dummy.send")}));
+    QCOMPARE(transport.methods(), (QStringList{QStringLiteral("taobao.trade.memo.add"),
+                                               QStringLiteral("taobao.logistics.offline.send"),
+                                               QStringLiteral("taobao.logistics.dummy.send")}));
     QCOMPARE(transport.params(0).value(QStringLiteral("flag")), QStringLiteral("1"));
-    QCOMPARE(transport.params(0).value(QStringLiteral("memo")), QStringLiteral("%E5%85%88%E5%8F%91"));
+    QCOMPARE(transport.params(0).value(QStringLiteral("memo")),
+             QStringLiteral("%E5%85%88%E5%8F%91"));
     QCOMPARE(transport.params(1).value(QStringLiteral("out_sid")), QStringLiteral("ZT001"));
     QCOMPARE(transport.params(1).value(QStringLiteral("company_code")), QStringLiteral("ZTO"));
     QCOMPARE(transport.params(2).value(QStringLiteral("tid")), QStringLiteral("S2"));
-    QCOMPARE(captions.at(0),
-             QStringLiteral("正在发货中...0/2 (订单号:S1)\r\n快递，物流公司:中通快递，运单号：ZT001"));
+    QCOMPARE(
+        captions.at(0),
+        QStringLiteral("正在发货中...0/2 (订单号:S1)\r\n快递，物流公司:中通快递，运单号：ZT001"));
     QVERIFY(captions.at(2).startsWith(QStringLiteral("正在发货中...1/2 (订单号:S2)")));
 
     QCOMPARE(h.prompt.lastText(), QStringLiteral("完成批量发货，请确认."));
@@ -748,10 +755,11 @@ void TestMainWindow::apiBatchThroughTheSendButton()
     QCOMPARE(h.sold()->GetItemCount(), 0);
     QCOMPARE(h.soldCell(0, 1), QStringLiteral("卖家已发货"));
     QCOMPARE(h.soldCell(1, 1), QStringLiteral("卖家已发货"));
-    QCOMPARE(h.workspace.db()
-                 .scalar(QStringLiteral("select count(*) from TB_Order_Object where trade_status=1"))
-                 .toInt(),
-             2);
+    QCOMPARE(
+        h.workspace.db()
+            .scalar(QStringLiteral("select count(*) from TB_Order_Object where trade_status=1"))
+            .toInt(),
+        2);
 }
 
 void TestMainWindow::ignoreErrorCaptionAndStoredValue()

@@ -183,7 +183,6 @@ protected:
     ApiBatchShipping shipping{db, state, progress, log, prompt, client, top, model};
 };
 
-
 // --- Before the batch -----------------------------------------------------
 
 TEST_F(ApiShippingTest, PruningKeepsOnlyPaidRowsWithAWaybillOrVirtualGoods)

@@ -1,6 +1,6 @@
+#include "testfolder.h"
 #include "text/csvfile.h"
 #include "text/gbk.h"
-#include "testfolder.h"
 
 #include <QFile>
 
@@ -22,11 +22,13 @@ TEST(CsvFile, DecodesLinesInEitherEncodingAndAnyLineEnd)
         {"gbk crlf", Gbk::encode(chinese) + "\r\na,b\r\n", {chinese, QStringLiteral("a,b")}},
         {"utf8", chinese.toUtf8() + "\nx\n", {chinese, QStringLiteral("x")}},
         {"utf8 bom", "\xEF\xBB\xBF" + chinese.toUtf8() + "\r\n", {chinese}},
-        {"cr only", "a\rb\r\rc", {QStringLiteral("a"), QStringLiteral("b"), QString(),
-                                    QStringLiteral("c")}},
+        {"cr only",
+         "a\rb\r\rc",
+         {QStringLiteral("a"), QStringLiteral("b"), QString(), QStringLiteral("c")}},
         {"empty", QByteArray(), {}},
-        {"blank lines kept", "h\r\n\r\n \r\n", {QStringLiteral("h"), QString(),
-                                                 QStringLiteral(" ")}},
+        {"blank lines kept",
+         "h\r\n\r\n \r\n",
+         {QStringLiteral("h"), QString(), QStringLiteral(" ")}},
     };
     for (const DecodeCase &c : cases)
         EXPECT_EQ(CsvFile::decodeLines(c.bytes), c.lines) << c.name;
@@ -56,8 +58,8 @@ TEST(CsvFile, ReportsFilesThatCannotBeReadOrWritten)
     EXPECT_FALSE(CsvFile::readLines(folder.file(QStringLiteral("missing.csv")), &lines, &error));
     EXPECT_FALSE(error.isEmpty());
     error.clear();
-    EXPECT_FALSE(CsvFile::writeLines(folder.file(QStringLiteral("no/such/dir/x.csv")), lines,
-                                     &error));
+    EXPECT_FALSE(
+        CsvFile::writeLines(folder.file(QStringLiteral("no/such/dir/x.csv")), lines, &error));
     EXPECT_FALSE(error.isEmpty());
 }
 

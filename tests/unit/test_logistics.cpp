@@ -25,8 +25,6 @@ static void PrintTo(const LogisticsCompany &c, std::ostream *os)
 
 namespace {
 
-
-
 QString text(const char *utf8)
 {
     return QString::fromUtf8(utf8);

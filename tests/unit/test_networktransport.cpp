@@ -84,7 +84,6 @@ protected:
     NetworkTopTransport transport;
 };
 
-
 TEST_F(NetworkTopTransportTest, PostsTheFormAndReturnsTheAnswer)
 {
     const QByteArray xml = QStringLiteral("<ok><nick>店主</nick></ok>").toUtf8();

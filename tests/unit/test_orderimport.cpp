@@ -16,8 +16,6 @@
 
 namespace {
 
-
-
 const QString Buyer = QStringLiteral("buyer");
 const QString Seller = QStringLiteral("shop:seller");
 

@@ -2,12 +2,12 @@
 #include "orders/orderlistrefresh.h"
 #include "recordingprogress.h"
 #include "recordingprompt.h"
-#include "storerows.h"
 #include "session/debuglog.h"
 #include "session/progress.h"
 #include "session/sessionstate.h"
 #include "store/database.h"
 #include "store/storeopener.h"
+#include "storerows.h"
 #include "testfolder.h"
 
 #include <QVariantMap>
@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
 
 const QString Shop = QStringLiteral("shop");
 const QString Paid = QStringLiteral("买家已付款");

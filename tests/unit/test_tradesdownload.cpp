@@ -128,7 +128,6 @@ protected:
                          [this](const TradesDownload::Result &r) { result = r; });
 };
 
-
 TEST_F(TradesDownloadTest, PagesOfAHundredUntilAShortPage)
 {
     transport.answer(pageXml(250, 1, 100));

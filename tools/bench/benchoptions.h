@@ -14,8 +14,7 @@ public:
     // Reads the words after the subcommand; on a wrong command line returns
     // nothing and sets errorMessage.
     static std::optional<BenchOptions> parse(const QStringList &arguments,
-                                             const QStringList &knownNames,
-                                             QString *errorMessage);
+                                             const QStringList &knownNames, QString *errorMessage);
 
     bool has(const QString &name) const { return m_values.contains(name); }
     QString text(const QString &name, const QString &fallback = QString()) const;

@@ -16,11 +16,12 @@ std::optional<DataSetOptions> parseDataSetOptions(const QStringList &arguments,
                                                   QString *errorMessage,
                                                   std::optional<BenchOptions> *parsed)
 {
-    const std::optional<BenchOptions> options = BenchOptions::parse(
-        arguments,
-        QStringList{QStringLiteral("--orders"), QStringLiteral("--seed"), QStringLiteral("--work")} +
-            extraNames,
-        errorMessage);
+    const std::optional<BenchOptions> options =
+        BenchOptions::parse(arguments,
+                            QStringList{QStringLiteral("--orders"), QStringLiteral("--seed"),
+                                        QStringLiteral("--work")} +
+                                extraNames,
+                            errorMessage);
     if (!options)
         return std::nullopt;
     DataSetOptions dataSet;
@@ -110,7 +111,8 @@ qint64 runSqlcipherShell(const QString &storeFile, const QString &password,
     timer.start();
     shell.start(QStringLiteral("sqlcipher"), {storeFile});
     if (!shell.waitForStarted()) {
-        *errorMessage = QStringLiteral("cannot start the sqlcipher shell: %1").arg(shell.errorString());
+        *errorMessage =
+            QStringLiteral("cannot start the sqlcipher shell: %1").arg(shell.errorString());
         return -1;
     }
     shell.write(script.toUtf8());
@@ -123,7 +125,8 @@ qint64 runSqlcipherShell(const QString &storeFile, const QString &password,
     const qint64 elapsed = timer.elapsed();
     const QByteArray errors = shell.readAllStandardError().trimmed();
     if (shell.exitCode() != 0 || !errors.isEmpty()) {
-        *errorMessage = QStringLiteral("the sqlcipher shell failed: %1").arg(QString::fromUtf8(errors));
+        *errorMessage =
+            QStringLiteral("the sqlcipher shell failed: %1").arg(QString::fromUtf8(errors));
         return -1;
     }
     return elapsed;

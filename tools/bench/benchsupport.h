@@ -59,7 +59,8 @@ double peakMemoryMiB();
 void resetPeakMemory();
 
 // Writes the generated data set into <work>/dataset and sets `dataSet` to
-// that folder (false with a message when the work folder could not be made); the generator's memory is given back before anything is timed.
+// that folder (false with a message when the work folder could not be made); the generator's memory
+// is given back before anything is timed.
 bool generateDataSet(const WorkFolder &work, const DataSetOptions &options, QString *dataSet,
                      QString *error);
 

@@ -4,8 +4,8 @@
 // the table below and one run function taking the remaining arguments.
 // Exit codes: 0 done, 1 the work failed, 2 wrong command line.
 
-#include "csvbenchmark.h"
 #include "benchsupport.h"
+#include "csvbenchmark.h"
 #include "datasetgenerator.h"
 #include "refreshbenchmark.h"
 #include "storeloader.h"

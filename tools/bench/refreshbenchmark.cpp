@@ -68,8 +68,7 @@ int RefreshBenchmark::run(const Options &options)
     load.inputFolder = dataSet;
     load.association = options.association;
     StoreLoader::Result loaded;
-    if (!QDir(load.dataFolder).removeRecursively() ||
-        !StoreLoader::load(load, &loaded, &error)) {
+    if (!QDir(load.dataFolder).removeRecursively() || !StoreLoader::load(load, &loaded, &error)) {
         BenchSupport::printError(error);
         return 1;
     }
@@ -110,12 +109,13 @@ int RefreshBenchmark::run(const Options &options)
         store.file, store.password, RefreshQuery::build(filter) + QLatin1Char(';'), &error);
     // The same again with the page cache the program sets, for a like-for-like
     // figure.
-    const qint64 tunedShellMs = shellMs < 0 ? -1
-        : BenchSupport::runSqlcipherShell(
-              store.file, store.password,
-              QStringLiteral("PRAGMA cache_size = -131072;\n") + RefreshQuery::build(filter) +
-                  QLatin1Char(';'),
-              &error);
+    const qint64 tunedShellMs =
+        shellMs < 0
+            ? -1
+            : BenchSupport::runSqlcipherShell(store.file, store.password,
+                                              QStringLiteral("PRAGMA cache_size = -131072;\n") +
+                                                  RefreshQuery::build(filter) + QLatin1Char(';'),
+                                              &error);
     if (shellMs < 0 || tunedShellMs < 0) {
         BenchSupport::printError(error);
         return 1;
@@ -125,7 +125,8 @@ int RefreshBenchmark::run(const Options &options)
     std::printf("sold list refresh, association mode %d, every status: %d rows\n",
                 options.association, rows);
     std::printf("  refresh to a filled list: %lld ms (target < 2000 ms: %s)\n",
-                static_cast<long long>(refreshMs), qPrintable(BenchSupport::verdict(refreshMs < 2000)));
+                static_cast<long long>(refreshMs),
+                qPrintable(BenchSupport::verdict(refreshMs < 2000)));
     std::printf("  sqlcipher shell, same SELECT into /dev/null: %lld ms\n",
                 static_cast<long long>(shellMs));
     std::printf("  sqlcipher shell with the program's 128 MiB page cache: %lld ms (ratio %.2f)\n",

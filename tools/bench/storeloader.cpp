@@ -63,8 +63,7 @@ public:
     RowWriter(Database &db, const TableLoad &load, const QDateTime &now, int days)
         : m_load(load), m_now(now), m_spanSeconds(quint64(days) * 86400),
           m_insert(db.prepare(insertStatement(load)))
-    {
-    }
+    {}
 
     // Inserts the data lines of one file (its first line is the header).
     // Returns the number of rows, or -1 with a message for a malformed line.
@@ -186,9 +185,9 @@ void ensureAccount(Database &db, const PasswordCipher &cipher, int type, const Q
 
 QStringList StoreLoader::optionNames()
 {
-    return {QStringLiteral("--data-dir"),       QStringLiteral("--in"),
-            QStringLiteral("--account-buyer"),  QStringLiteral("--account-seller"),
-            QStringLiteral("--days"),           QStringLiteral("--association")};
+    return {QStringLiteral("--data-dir"),      QStringLiteral("--in"),
+            QStringLiteral("--account-buyer"), QStringLiteral("--account-seller"),
+            QStringLiteral("--days"),          QStringLiteral("--association")};
 }
 
 std::optional<StoreLoader::Options> StoreLoader::parseArguments(const QStringList &arguments,
@@ -252,8 +251,7 @@ bool StoreLoader::load(const Options &options, Result *result, QString *errorMes
     const QDir input(options.inputFolder);
     QString boughtText;
     QString soldText;
-    if (!readText(input.filePath(DataSetGenerator::boughtFileName()), &boughtText,
-                  errorMessage) ||
+    if (!readText(input.filePath(DataSetGenerator::boughtFileName()), &boughtText, errorMessage) ||
         !readText(input.filePath(DataSetGenerator::soldFileName()), &soldText, errorMessage))
         return false;
 

@@ -214,8 +214,8 @@ TopMethods::Outcome TopMethods::dummySend(const TopRequest &request)
 }
 
 TopMethods::Outcome TopMethods::shipFrom(const TopRequest &request, const QString &requiredStatus,
-                                         const QString &refusalCode,
-                                         const QString &refusalMessage, bool withWaybill)
+                                         const QString &refusalCode, const QString &refusalMessage,
+                                         bool withWaybill)
 {
     Outcome refused;
     const SimTrade *trade = namedTrade(request, &refused);

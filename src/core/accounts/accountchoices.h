@@ -12,14 +12,11 @@ struct AccountChoices
     QStringList buyerPasswords;
     QStringList sellerNames;
     QStringList sellerPasswords;
-    int buyerIndex = -1;  // -1: no item
+    int buyerIndex = -1; // -1: no item
     int sellerIndex = -1;
 
     QString buyerName() const { return buyerIndex < 0 ? QString() : buyerNames.at(buyerIndex); }
-    QString sellerName() const
-    {
-        return sellerIndex < 0 ? QString() : sellerNames.at(sellerIndex);
-    }
+    QString sellerName() const { return sellerIndex < 0 ? QString() : sellerNames.at(sellerIndex); }
 };
 
 // GetUserList: reads every account in store order (buyers type 0, sellers

@@ -43,8 +43,7 @@ QList<ListColumn> objectColumns()
 
 ListLayout::ListLayout(OrderSide side, QList<ListColumn> columns, int cellCount)
     : m_side(side), m_columns(std::move(columns)), m_cellCount(cellCount)
-{
-}
+{}
 
 const ListLayout &ListLayout::of(OrderSide side)
 {

@@ -8,8 +8,7 @@
 
 OrderListModel::OrderListModel(OrderSide side, QObject *parent)
     : QAbstractTableModel(parent), m_layout(ListLayout::of(side))
-{
-}
+{}
 
 int OrderListModel::rowCount(const QModelIndex &parent) const
 {

@@ -36,12 +36,15 @@ public:
     {
         if (side == OrderSide::Source) {
             // "select *": the columns are found by name once.
-            const char *names[] = {"doctype",        "trade_status",   "dealtime",
-                                   "bizOrderId",     "bizOrderId_fk",  "real_price",
-                                   "post_fee",       "consign_time",   "logistics_type",
-                                   "logistics_company", "logistics_id", "addr",
-                                   "receiver_name",  "receiver_mobile", "receiver_phone",
-                                   "seller_nick",    "nick",           "uniqid"};
+            const char *names[] = {"doctype",        "trade_status",
+                                   "dealtime",       "bizOrderId",
+                                   "bizOrderId_fk",  "real_price",
+                                   "post_fee",       "consign_time",
+                                   "logistics_type", "logistics_company",
+                                   "logistics_id",   "addr",
+                                   "receiver_name",  "receiver_mobile",
+                                   "receiver_phone", "seller_nick",
+                                   "nick",           "uniqid"};
             for (int i = 0; i < 18; ++i)
                 m_columns[i] = statement.columnIndex(QString::fromLatin1(names[i]));
         }
@@ -151,8 +154,7 @@ private:
 OrderListRefresh::OrderListRefresh(Database &db, SessionState &state, Progress &progress,
                                    DebugLog &log, Prompt &prompt)
     : m_db(db), m_state(state), m_progress(progress), m_log(log), m_prompt(prompt)
-{
-}
+{}
 
 QString OrderListRefresh::totalCaption(int rows)
 {

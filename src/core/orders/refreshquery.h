@@ -10,13 +10,13 @@
 struct ListFilter
 {
     OrderSide side = OrderSide::Source;
-    QString shop;       // the account's shop name (the rows' owner)
-    QDate from;         // first day of the deal-time range
-    QDate to;           // last day of the deal-time range
-    QList<int> statuses; // checked status codes 1 to 5
-    QString keyword;     // trimmed by the refresh
-    int association = 0; // sold side: 0 none, 1 address, 2 order numbers,
-                         // 3 receiver + mobile, 4 receiver + mobile + phone
+    QString shop;          // the account's shop name (the rows' owner)
+    QDate from;            // first day of the deal-time range
+    QDate to;              // last day of the deal-time range
+    QList<int> statuses;   // checked status codes 1 to 5
+    QString keyword;       // trimmed by the refresh
+    int association = 0;   // sold side: 0 none, 1 address, 2 order numbers,
+                           // 3 receiver + mobile, 4 receiver + mobile + phone
     bool joinOnly = false; // sold side: show only associated orders
 };
 

@@ -12,8 +12,7 @@ QString consoleErrorLine(const QString &programName, const QString &message)
 
 ConsolePrompt::ConsolePrompt(QTextStream &out, QTextStream &err, const QString &programName)
     : m_out(out), m_err(err), m_programName(programName)
-{
-}
+{}
 
 void ConsolePrompt::message(const QString &text, Icon icon, const QString &)
 {

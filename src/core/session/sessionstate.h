@@ -6,17 +6,17 @@
 // lives for the whole run; nothing of it is stored.
 struct LoginState
 {
-    QString LoginName;     // account of the login in progress or last started
-    QString LoginPassword; // that account's stored (enciphered) password text
-    QString SourceName;    // buyer account chosen on the bought side
-    QString ObjectName;    // seller account chosen on the sold side
-    QString SourceShop;    // SourceName up to its first ":"
-    QString ObjectShop;    // ObjectName up to its first ":"
-    int ActiveSide = 0;    // 0 bought side, 1 sold side: the side started last
-    int ResumeDetails = 0; // 1 while the detail download waits for a new login
-    int SendIndex = 0;     // batch shipping: current row
-    int SendTotal = 0;     // batch shipping: rows to ship
-    int SentCount = 0;     // batch shipping: rows shipped so far
+    QString LoginName;           // account of the login in progress or last started
+    QString LoginPassword;       // that account's stored (enciphered) password text
+    QString SourceName;          // buyer account chosen on the bought side
+    QString ObjectName;          // seller account chosen on the sold side
+    QString SourceShop;          // SourceName up to its first ":"
+    QString ObjectShop;          // ObjectName up to its first ":"
+    int ActiveSide = 0;          // 0 bought side, 1 sold side: the side started last
+    int ResumeDetails = 0;       // 1 while the detail download waits for a new login
+    int SendIndex = 0;           // batch shipping: current row
+    int SendTotal = 0;           // batch shipping: rows to ship
+    int SentCount = 0;           // batch shipping: rows shipped so far
     QString AccountSession;      // TOP session key of the seller account
     QString AccountRefreshToken; // its refresh token
     QString AccountAppKey;       // its application key

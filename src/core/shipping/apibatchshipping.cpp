@@ -212,8 +212,7 @@ void ApiBatchShipping::taobao_logistics_offline_send(const QString &orderNumber,
     const int r = login.SendIndex;
     const bool refused = TopClient::isErrorReply(reply);
     if (refused) {
-        const QString reason =
-            m_client.redacted(TopClient::errorReason(reply));
+        const QString reason = m_client.redacted(TopClient::errorReason(reply));
         if (!options.ignoreErrors) {
             if (reason.contains(QStringLiteral("more seconds")))
                 m_prompt.message(QStringLiteral("发货失败.\r\n") +

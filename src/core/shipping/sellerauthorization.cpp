@@ -42,8 +42,8 @@ QString missingWarning(const QString &accountName)
     return accountName + QStringLiteral(" 的淘宝店铺授权未配置，请至[账号管理]配置.");
 }
 
-Outcome authorizeClient(Database &db, const TopSettings &top, LoginState &login,
-                        TopClient &client, Prompt &prompt, DebugLog &log)
+Outcome authorizeClient(Database &db, const TopSettings &top, LoginState &login, TopClient &client,
+                        Prompt &prompt, DebugLog &log)
 {
     TopCredentials credentials;
     QString warning;

@@ -30,11 +30,10 @@ enum class Outcome {
 
 // The step both the batch and the download start with: reads the
 // authorization into `login` and `client`, or shows why it cannot.
-Outcome authorizeClient(Database &db, const TopSettings &top, LoginState &login,
-                        TopClient &client, Prompt &prompt, DebugLog &log);
+Outcome authorizeClient(Database &db, const TopSettings &top, LoginState &login, TopClient &client,
+                        Prompt &prompt, DebugLog &log);
 
 // "<account> 的淘宝店铺授权未配置，请至[账号管理]配置."
 QString missingWarning(const QString &accountName);
-
 
 } // namespace SellerAuthorization

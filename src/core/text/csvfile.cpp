@@ -8,18 +8,36 @@
 
 namespace CsvFile {
 
-QString exportFilter() { return QStringLiteral("csv 文件(*.csv)|*.csv"); }
-QString exportSuffix() { return QStringLiteral("csv"); }
-QString exportTitle() { return QStringLiteral("导出数据"); }
-QString exportDoneMessage() { return QStringLiteral("完成数据导出,请确认."); }
+QString exportFilter()
+{
+    return QStringLiteral("csv 文件(*.csv)|*.csv");
+}
+QString exportSuffix()
+{
+    return QStringLiteral("csv");
+}
+QString exportTitle()
+{
+    return QStringLiteral("导出数据");
+}
+QString exportDoneMessage()
+{
+    return QStringLiteral("完成数据导出,请确认.");
+}
 
 QString proposedExportName(const QString &prefix, const QDate &today)
 {
     return prefix + QStringLiteral("csv") + today.toString(QStringLiteral("yyyyMMdd"));
 }
 
-QString importQuestion() { return QStringLiteral("请确认是否要从文件导入数据?"); }
-QString importCaption() { return QStringLiteral("正在从文件导入数据..."); }
+QString importQuestion()
+{
+    return QStringLiteral("请确认是否要从文件导入数据?");
+}
+QString importCaption()
+{
+    return QStringLiteral("正在从文件导入数据...");
+}
 
 QString importProgressCaption(int lineNumber, int lineCount)
 {

@@ -19,8 +19,8 @@ QString exportDoneMessage(); // "完成数据导出,请确认."
 QString proposedExportName(const QString &prefix, const QDate &today);
 
 // The texts every import shows.
-QString importQuestion();       // "请确认是否要从文件导入数据?"
-QString importCaption();        // "正在从文件导入数据..."
+QString importQuestion(); // "请确认是否要从文件导入数据?"
+QString importCaption();  // "正在从文件导入数据..."
 // importCaption() + "(" + line + "/" + total + ")"
 QString importProgressCaption(int lineNumber, int lineCount);
 // "导入失败请检查csv文件内容是否正确.\r\n其中 " + count + " 项已被导入." +

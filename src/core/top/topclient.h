@@ -69,7 +69,6 @@ public:
     QString redacted(const QString &text) const;
 
 private:
-
     TopTransport &m_transport;
     DebugLog &m_log;
     QString m_url;

@@ -135,7 +135,8 @@ TradesDownload::Start TradesDownload::downtradesClick(const TradesDownloadOption
     if (m_running || m_progress.isVisible())
         return Start::Busy;
 
-    switch (SellerAuthorization::authorizeClient(m_db, m_top, m_state.TLOGIN, m_client, m_prompt, m_log)) {
+    switch (SellerAuthorization::authorizeClient(m_db, m_top, m_state.TLOGIN, m_client, m_prompt,
+                                                 m_log)) {
     case SellerAuthorization::Outcome::NotAuthorized:
         return Start::NotAuthorized;
     case SellerAuthorization::Outcome::StoreFailed:
@@ -175,8 +176,7 @@ void TradesDownload::taobao_trades_sold_get()
         return;
     }
 
-    const QString reason =
-        m_client.redacted(TopClient::errorReason(reply));
+    const QString reason = m_client.redacted(TopClient::errorReason(reply));
     if (reason.contains(QStringLiteral("more seconds")))
         m_prompt.message(QStringLiteral("下载失败.\r\n") + TopClient::DescribeTopError(reason),
                          Prompt::Icon::Warning);

@@ -62,7 +62,7 @@ int main(int argc, char *argv[])
     BrowserPanel::setViewFactory(&createSharedWebView);
     DesktopShell shell;
     SystemClipboard clipboard;
-    MainWindow window(workspace, prompt, shell, clipboard);
+    MainWindow window(workspace, WindowSeams{prompt, shell, clipboard});
     prompt.setParent(&window);
     window.showMaximized();
     return app.exec();

@@ -4,15 +4,16 @@
 #include "clicommands.h"
 #include "clicontext.h"
 #include "commandline.h"
+#include "config/appsettings.h"
 #include "listfilteroptions.h"
 #include "orders/orderlistmodel.h"
 #include "orders/orderlistrefresh.h"
+#include "platform/clock.h"
 #include "session/consoleprompt.h"
-#include "session/debuglog.h"
-#include "session/progress.h"
+#include "session/eventwait.h"
 #include "session/sessionstate.h"
-#include "session/workspace.h"
-#include "shipping/apibatchshipping.h"
+#include "shipping/apishippingstep.h"
+#include "shipping/batchshipping.h"
 #include "store/parameters.h"
 #include "store/storeerror.h"
 #include "top/networktoptransport.h"
@@ -20,61 +21,30 @@
 #include "top/tradesdownload.h"
 
 #include <QDate>
-#include <QEventLoop>
 
 namespace {
 
-// The workflows' messages on the console: questions are answered yes, the
-// warnings and errors go to standard error, and the closing information box
-// is left out: the command prints its own summary instead.
-class ApiPrompt : public Prompt
+// The seller account chosen with --account, as the picker would set it; the
+// command line works in API mode. The window's closing boxes are left out:
+// the command prints its own summary.
+void chooseAccount(CliContext &context, const QString &name)
 {
-public:
-    explicit ApiPrompt(ConsolePrompt &console) : m_console(console) {}
-
-    void message(const QString &text, Icon icon, const QString &caption) override
-    {
-        if (icon == Icon::Information)
-            return;
-        m_shown = true;
-        m_console.message(text, icon, caption);
-    }
-    bool ask(const QString &, Icon, const QString &) override { return true; }
-    QString openFileName(const QString &, const QString &, const QString &) override
-    {
-        return QString();
-    }
-    QString saveFileName(const QString &, const QString &, const QString &,
-                         const QString &) override
-    {
-        return QString();
-    }
-
-    // Whether a warning or an error reached the console.
-    bool shown() const { return m_shown; }
-
-private:
-    ConsolePrompt &m_console;
-    bool m_shown = false;
-};
-
-// The seller account chosen with --account, as the picker would set it.
-void chooseAccount(SessionState &state, const QString &name)
-{
+    SessionState &state = context.state();
     state.interfaceType = InterfaceType::TopApi;
     state.TLOGIN.ObjectName = name.trimmed();
     state.TLOGIN.ObjectShop = shopNameOf(state.TLOGIN.ObjectName);
+    context.prompt().setQuietInformation(true);
 }
 
-bool readDate(const CommandLine &line, const QString &option, QDate *date, QString *error)
+// Waits until `operation` has finished (it reports through `finished`).
+void waitUntilFinished(LongOperation &operation)
 {
-    if (!line.has(option))
-        return true;
-    *date = QDate::fromString(line.value(option), QStringLiteral("yyyy-MM-dd"));
-    if (date->isValid())
-        return true;
-    *error = QStringLiteral("--%1 needs a date YYYY-MM-DD, not %2").arg(option, line.value(option));
-    return false;
+    if (!operation.isRunning())
+        return;
+    EventWait wait;
+    QObject::connect(&operation, &LongOperation::finished, wait.context(),
+                     [&wait] { wait.wake(); });
+    wait.until([&operation] { return !operation.isRunning(); });
 }
 
 QString outcomeText(ShippedRow::Outcome outcome)
@@ -99,55 +69,46 @@ int download(CliContext &context, const QStringList &arguments)
         return status;
     if (!context.startWorkspace())
         return CliContext::Failed;
-    Workspace &workspace = context.workspace();
+    const OperationContext &operation = context.operation();
 
     // The range the sold side shows at start, unless given.
     TradesDownloadOptions options;
     try {
-        options.from = QDate::currentDate().addDays(
-            -GetIntParameter(workspace.db(), ParameterKey::SoldDaysBack, 7));
+        options.from = operation.clock.today().addDays(
+            -GetIntParameter(operation.db, ParameterKey::SoldDaysBack, 7));
     } catch (const StoreError &error) {
         return context.fail(error.message());
     }
-    options.to = QDate::currentDate();
+    options.to = operation.clock.today();
     QString error;
-    if (!readDate(line, QStringLiteral("from"), &options.from, &error) ||
-        !readDate(line, QStringLiteral("to"), &options.to, &error))
+    if (!ListFilterOptions::readDateOption(line, QStringLiteral("from"), &options.from, &error) ||
+        !ListFilterOptions::readDateOption(line, QStringLiteral("to"), &options.to, &error))
         return context.usage(error);
     options.allStatuses = line.has(QStringLiteral("all-statuses"));
     options.accountText = line.value(QStringLiteral("account"));
     const bool ignoreErrors = line.has(QStringLiteral("ignore-errors"));
 
-    SessionState state;
-    chooseAccount(state, line.value(QStringLiteral("account")));
-    SilentProgress progress;
-    DebugLog log;
-    ApiPrompt prompt(context.prompt());
+    chooseAccount(context, line.value(QStringLiteral("account")));
     NetworkTopTransport transport;
-    TopClient client(transport, log, workspace.settings().top.url);
-    TradesDownload trades(workspace.db(), state, progress, log, prompt, client,
-                          workspace.settings().top);
+    TopClient client(transport, operation.log, operation.clock, operation.settings.top.url);
+    TradesDownload trades(operation, client);
     trades.setIgnoreErrors([ignoreErrors] { return ignoreErrors; });
 
-    QEventLoop loop;
-    TradesDownload::Result result;
-    QObject::connect(&trades, &TradesDownload::finished, &loop,
-                     [&loop, &result](const TradesDownload::Result &done) {
-                         result = done;
-                         loop.quit();
-                     });
-    if (trades.downtradesClick(options) != TradesDownload::Start::Started)
-        return CliContext::Failed;
-    if (trades.isRunning())
-        loop.exec();
-
-    if (result.failed) {
+    OperationOutcome result;
+    QObject::connect(&trades, &TradesDownload::finished, &trades,
+                     [&result](const OperationOutcome &done) { result = done; });
+    const OperationOutcome started = trades.start(options);
+    if (started.status == OperationOutcome::Status::Running)
+        waitUntilFinished(trades);
+    else
+        result = started;
+    if (result.status != OperationOutcome::Status::Done) {
         // A refusal was shown already; a store error the window only logs.
-        if (!prompt.shown())
+        if (!context.prompt().failed())
             return context.fail(result.error);
         return CliContext::Failed;
     }
-    context.out() << QStringLiteral("downloaded %1").arg(result.downloaded) << '\n';
+    context.out() << QStringLiteral("downloaded %1").arg(result.count) << '\n';
     return CliContext::Done;
 }
 
@@ -162,55 +123,47 @@ int ship(CliContext &context, const QStringList &arguments)
         return status;
     if (!context.startWorkspace())
         return CliContext::Failed;
-    Workspace &workspace = context.workspace();
+    const OperationContext &operation = context.operation();
 
     ListFilter filter;
     QString accountName;
     QString error;
     try {
-        if (!ListFilterOptions::read(line, side, workspace.db(), &filter, &accountName, &error))
+        if (!ListFilterOptions::read(line, side, operation.db, operation.clock.today(), &filter,
+                                     &accountName, &error))
             return context.usage(error);
     } catch (const StoreError &storeError) {
         return context.fail(storeError.message());
     }
 
-    SessionState state;
-    chooseAccount(state, accountName);
-    SilentProgress progress;
-    DebugLog log;
-    ApiPrompt prompt(context.prompt());
+    chooseAccount(context, accountName);
     OrderListModel model(side);
-    OrderListRefresh refresh(workspace.db(), state, progress, log, prompt);
-    if (refresh.RefreshData(filter, model).failed)
+    OrderListRefresh refresh(operation);
+    if (refresh.RefreshData(filter, model).failed())
         return CliContext::Failed;
 
     NetworkTopTransport transport;
-    TopClient client(transport, log, workspace.settings().top.url);
-    ApiBatchShipping shipping(workspace.db(), state, progress, log, prompt, client,
-                              workspace.settings().top, model);
+    TopClient client(transport, operation.log, operation.clock, operation.settings.top.url);
+    BatchShipping shipping(operation, model, std::make_unique<ApiShippingStep>(operation, client));
     ShippingOptions options;
     options.ignoreErrors = line.has(QStringLiteral("ignore-errors"));
     options.resend = line.has(QStringLiteral("resend"));
     options.noFlag = line.has(QStringLiteral("no-flag"));
     shipping.setOptions(options);
 
-    QEventLoop loop;
-    ShippingResult result;
-    QObject::connect(&shipping, &ApiBatchShipping::finished, &loop,
-                     [&loop, &result](const ShippingResult &done) {
-                         result = done;
-                         loop.quit();
-                     });
-    if (shipping.SendClick() != ApiBatchShipping::Start::Started)
+    OperationOutcome result;
+    QObject::connect(&shipping, &BatchShipping::finished, &shipping,
+                     [&result](const OperationOutcome &done) { result = done; });
+    if (shipping.start().status != OperationOutcome::Status::Running)
         return CliContext::Failed;
-    if (shipping.isRunning())
-        loop.exec();
+    waitUntilFinished(shipping);
 
     QTextStream &out = context.out();
-    for (const ShippedRow &row : std::as_const(result.rows))
+    const ShippingReport &report = shipping.report();
+    for (const ShippedRow &row : report.rows)
         out << tableLine({row.orderNumber, outcomeText(row.outcome), row.reason}) << '\n';
-    out << QStringLiteral("shipped %1, skipped %2").arg(result.shipped).arg(result.skipped) << '\n';
-    return result.stopped ? CliContext::Failed : CliContext::Done;
+    out << QStringLiteral("shipped %1, skipped %2").arg(report.shipped).arg(report.skipped) << '\n';
+    return result.failed() ? CliContext::Failed : CliContext::Done;
 }
 
 } // namespace

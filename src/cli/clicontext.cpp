@@ -1,7 +1,11 @@
 #include "clicontext.h"
 
 #include "commandline.h"
+#include "platform/clock.h"
 #include "session/consoleprompt.h"
+#include "session/debuglog.h"
+#include "session/progress.h"
+#include "session/sessionstate.h"
 #include "session/workspace.h"
 
 #include <QRegularExpression>
@@ -50,8 +54,17 @@ QString tableLine(const QStringList &cells)
 CliContext::CliContext(QTextStream &out, QTextStream &err, const QString &programFolder,
                        const QString &dataDir)
     : m_out(out), m_err(err), m_programFolder(programFolder), m_dataDir(dataDir),
-      m_prompt(std::make_unique<ConsolePrompt>(out, err, QStringLiteral("parcelon-cli")))
+      m_prompt(std::make_unique<ConsolePrompt>(out, err, QStringLiteral("parcelon-cli"))),
+      m_clock(&SystemClock::instance())
 {}
+
+// What a command's workflows share besides the store and the prompt.
+struct CliContext::Seams
+{
+    SessionState state;
+    SilentProgress progress;
+    DebugLog log;
+};
 
 CliContext::~CliContext() = default;
 
@@ -83,7 +96,15 @@ int CliContext::checkAccountLine(const CommandLine &line, const QString &command
 bool CliContext::startWorkspace()
 {
     m_workspace = std::make_unique<Workspace>();
-    return m_workspace->start(m_dataDir, m_programFolder, *m_prompt);
+    if (!m_workspace->start(m_dataDir, m_programFolder, *m_prompt))
+        return false;
+    m_seams = std::make_unique<Seams>();
+    m_state = &m_seams->state;
+    m_workspace->db().setClock(*m_clock);
+    m_operation.reset(new OperationContext{m_workspace->db(), m_workspace->settings(),
+                                           m_seams->state, *m_prompt, m_seams->progress,
+                                           m_seams->log, *m_clock});
+    return true;
 }
 
 QString CliContext::readInputLine()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/operationcontext.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
@@ -41,6 +43,13 @@ public:
     bool startWorkspace();
     Workspace &workspace() { return *m_workspace; }
 
+    // The workflows' context of this run, once the workspace is started: the
+    // store and settings, the console prompt, a progress panel nobody sees,
+    // a debug log and the system clock.
+    const OperationContext &operation() const { return *m_operation; }
+    void setClock(const Clock &clock) { m_clock = &clock; }
+    SessionState &state() { return *m_state; }
+
     // The first line of standard input without its line end (passwords).
     // Tests replace it with setStandardInput.
     QString readInputLine();
@@ -59,6 +68,11 @@ private:
     QString m_dataDir;
     std::unique_ptr<ConsolePrompt> m_prompt;
     std::unique_ptr<Workspace> m_workspace;
+    struct Seams;
+    std::unique_ptr<Seams> m_seams;
+    SessionState *m_state = nullptr;
+    std::unique_ptr<OperationContext> m_operation;
+    const Clock *m_clock;
     QString m_input;
     bool m_hasInput = false;
 };

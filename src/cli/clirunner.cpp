@@ -75,6 +75,8 @@ int CliRunner::run(const QStringList &arguments, const QString *standardInput)
     CliContext context(m_out, m_err, m_programFolder, dataDir);
     if (standardInput)
         context.setStandardInput(*standardInput);
+    if (m_clock)
+        context.setClock(*m_clock);
     if (!usageError.isEmpty())
         return context.usage(usageError);
     if (i >= arguments.size())

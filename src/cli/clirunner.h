@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QTextStream>
 
+class Clock;
+
 // parcelon-cli: reads the global options, picks the command and runs it on the
 // same workflows as the desktop program. Exit status 0 done, 1 failed or
 // refused, 2 wrong command line.
@@ -18,8 +20,13 @@ public:
     // stands in for what the command would read from standard input.
     int run(const QStringList &arguments, const QString *standardInput = nullptr);
 
+    // The clock the commands take today's date from; the system clock unless
+    // set (tests fix it).
+    void setClock(const Clock &clock) { m_clock = &clock; }
+
 private:
     QTextStream &m_out;
     QTextStream &m_err;
     QString m_programFolder;
+    const Clock *m_clock = nullptr;
 };

@@ -8,45 +8,12 @@
 #include "orders/orderimport.h"
 #include "orders/orderlistmodel.h"
 #include "orders/orderlistrefresh.h"
+#include "platform/clock.h"
 #include "session/consoleprompt.h"
-#include "session/debuglog.h"
-#include "session/progress.h"
 #include "session/sessionstate.h"
 #include "session/workspace.h"
 
 namespace {
-
-// The import's dialogs answered by the command line: the file is the FILE
-// argument, the question is answered yes, warnings go to standard error as
-// the console shows them. The closing count is the command's own output
-// ("imported N"), so the window's information box is not repeated.
-class ImportPrompt : public Prompt
-{
-public:
-    ImportPrompt(ConsolePrompt &console, const QString &fileName)
-        : m_console(console), m_fileName(fileName)
-    {}
-
-    void message(const QString &text, Icon icon, const QString &caption) override
-    {
-        if (icon != Icon::Information)
-            m_console.message(text, icon, caption);
-    }
-    bool ask(const QString &, Icon, const QString &) override { return true; }
-    QString openFileName(const QString &, const QString &, const QString &) override
-    {
-        return m_fileName;
-    }
-    QString saveFileName(const QString &, const QString &, const QString &,
-                         const QString &) override
-    {
-        return m_fileName;
-    }
-
-private:
-    ConsolePrompt &m_console;
-    QString m_fileName;
-};
 
 // Reads "bought|sold FILE" from the front of the arguments.
 bool readSideAndFile(const QStringList &positionals, OrderSide *side, QString *fileName)
@@ -117,21 +84,22 @@ int runImportCommand(CliContext &context, const QStringList &arguments)
         return CliContext::Failed;
 
     // --account plays the side's account picker.
-    SessionState state;
+    LoginState &login = context.state().TLOGIN;
     const QString account = line.value(QStringLiteral("account")).trimmed();
     if (side == OrderSide::Source) {
-        state.TLOGIN.SourceName = account;
-        state.TLOGIN.SourceShop = shopNameOf(account);
+        login.SourceName = account;
+        login.SourceShop = shopNameOf(account);
     } else {
-        state.TLOGIN.ObjectName = account;
-        state.TLOGIN.ObjectShop = shopNameOf(account);
+        login.ObjectName = account;
+        login.ObjectShop = shopNameOf(account);
     }
-    SilentProgress progress;
-    DebugLog log;
-    ImportPrompt prompt(context.prompt(), fileName);
-    OrderImport import(context.workspace().db(), state, progress, log, prompt);
-    const OrderImport::Result result = import.ImportData(side, line.has(QStringLiteral("append")));
-    if (result.outcome != OrderImport::Outcome::Imported)
+    // The file dialog answers with FILE; the count is printed below instead
+    // of the window's closing box.
+    context.prompt().setFileName(fileName);
+    context.prompt().setQuietInformation(true);
+    OrderImport import(context.operation());
+    const OperationOutcome result = import.ImportData(side, line.has(QStringLiteral("append")));
+    if (result.status != OperationOutcome::Status::Done)
         return CliContext::Failed;
     context.out() << QStringLiteral("imported %1").arg(result.count) << '\n';
     return CliContext::Done;

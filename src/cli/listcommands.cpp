@@ -6,10 +6,8 @@
 #include "listfilteroptions.h"
 #include "orders/orderlistmodel.h"
 #include "orders/orderlistrefresh.h"
+#include "platform/clock.h"
 #include "session/consoleprompt.h"
-#include "session/debuglog.h"
-#include "session/progress.h"
-#include "session/sessionstate.h"
 #include "session/workspace.h"
 
 #include <QDir>
@@ -20,15 +18,13 @@ int fillListFromOptions(CliContext &context, const CommandLine &line, OrderSide 
     ListFilter filter;
     QString accountName;
     QString error;
-    if (!ListFilterOptions::read(line, side, context.workspace().db(), &filter, &accountName,
-                                 &error))
+    const OperationContext &operation = context.operation();
+    if (!ListFilterOptions::read(line, side, operation.db, operation.clock.today(), &filter,
+                                 &accountName, &error))
         return context.usage(error);
 
-    SessionState state;
-    SilentProgress progress;
-    DebugLog log;
-    OrderListRefresh refresh(context.workspace().db(), state, progress, log, context.prompt());
-    return refresh.RefreshData(filter, model).failed ? CliContext::Failed : CliContext::Done;
+    OrderListRefresh refresh(operation);
+    return refresh.RefreshData(filter, model).failed() ? CliContext::Failed : CliContext::Done;
 }
 
 int runInitCommand(CliContext &context, const QStringList &arguments)

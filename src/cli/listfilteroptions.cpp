@@ -46,24 +46,25 @@ bool readDate(const QString &text, QDate *date, const QString &option, QString *
 
 } // namespace
 
-bool read(const CommandLine &line, OrderSide side, Database &db, ListFilter *filter,
-          QString *accountName, QString *error)
+bool readDateOption(const CommandLine &line, const QString &option, QDate *date, QString *error)
+{
+    return !line.has(option) || readDate(line.value(option), date, option, error);
+}
+
+bool read(const CommandLine &line, OrderSide side, Database &db, const QDate &today,
+          ListFilter *filter, QString *accountName, QString *error)
 {
     const bool bought = side == OrderSide::Source;
     filter->side = side;
     *accountName = line.value(QStringLiteral("account")).trimmed();
     filter->shop = shopNameOf(*accountName);
 
-    const QDate today = QDate::currentDate();
     const int daysBack =
         GetIntParameter(db, bought ? ParameterKey::BoughtDaysBack : ParameterKey::SoldDaysBack, 7);
     filter->from = today.addDays(-daysBack);
     filter->to = today;
-    if (line.has(QStringLiteral("from")) &&
-        !readDate(line.value(QStringLiteral("from")), &filter->from, QStringLiteral("from"), error))
-        return false;
-    if (line.has(QStringLiteral("to")) &&
-        !readDate(line.value(QStringLiteral("to")), &filter->to, QStringLiteral("to"), error))
+    if (!readDateOption(line, QStringLiteral("from"), &filter->from, error) ||
+        !readDateOption(line, QStringLiteral("to"), &filter->to, error))
         return false;
 
     filter->statuses = {bought ? 1 : 2};

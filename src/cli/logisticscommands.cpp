@@ -7,43 +7,10 @@
 #include "logistics/logisticsimport.h"
 #include "logistics/logisticsstore.h"
 #include "session/consoleprompt.h"
-#include "session/debuglog.h"
-#include "session/progress.h"
 #include "session/workspace.h"
 #include "store/storeerror.h"
 
 namespace {
-
-// The console prompt without its information messages: the command prints
-// its own summary line instead. Questions, file names and warnings pass on.
-class QuietInformationPrompt : public Prompt
-{
-public:
-    explicit QuietInformationPrompt(Prompt &console) : m_console(console) {}
-
-    void message(const QString &text, Icon icon, const QString &caption) override
-    {
-        if (icon != Icon::Information)
-            m_console.message(text, icon, caption);
-    }
-    bool ask(const QString &text, Icon icon, const QString &caption) override
-    {
-        return m_console.ask(text, icon, caption);
-    }
-    QString openFileName(const QString &title, const QString &filter,
-                         const QString &proposedName) override
-    {
-        return m_console.openFileName(title, filter, proposedName);
-    }
-    QString saveFileName(const QString &title, const QString &filter, const QString &proposedName,
-                         const QString &defaultSuffix) override
-    {
-        return m_console.saveFileName(title, filter, proposedName, defaultSuffix);
-    }
-
-private:
-    Prompt &m_console;
-};
 
 int listCompanies(CliContext &context, const CommandLine &line)
 {
@@ -94,15 +61,13 @@ int importCompanies(CliContext &context, const QString &fileName)
     if (!context.startWorkspace())
         return CliContext::Failed;
     context.prompt().setFileName(fileName);
-    QuietInformationPrompt prompt(context.prompt());
-    SilentProgress progress;
-    DebugLog log;
-    LogisticsImport import(context.workspace().db(), prompt, progress, log);
-    const LogisticsImport::Result result = import.NImportEMSClick();
+    context.prompt().setQuietInformation(true);
+    LogisticsImport import(context.operation());
+    const OperationOutcome result = import.importBaseData();
     // A failure was written to standard error by the prompt.
-    if (!result.ran || result.failed)
+    if (result.status != OperationOutcome::Status::Done)
         return CliContext::Failed;
-    context.out() << QStringLiteral("imported %1").arg(result.imported) << '\n';
+    context.out() << QStringLiteral("imported %1").arg(result.count) << '\n';
     return CliContext::Done;
 }
 

@@ -4,6 +4,7 @@
 #include "store/database.h"
 #include "store/parameters.h"
 #include "store/storeerror.h"
+#include "store/transaction.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -214,8 +215,9 @@ QByteArray DemoShop::seedJson() const
 void DemoShop::fillStore(Database &db, const PasswordCipher &cipher, const QString &session,
                          const QString &appKey) const
 {
-    db.begin();
-    try {
+    // All or nothing: a failure leaves the guard open and it rolls back.
+    Transaction transaction(db);
+    {
         db.exec(QStringLiteral("insert into _Account(ntype,UserName,Password,remark) "
                                "values (0,?,?,?)"),
                 {buyerAccount(), cipher.encryptPassword(buyerAccount(), accountPassword()),
@@ -272,9 +274,6 @@ void DemoShop::fillStore(Database &db, const PasswordCipher &cipher, const QStri
         }
         SetParameter(db, ParameterKey::LastBuyerAccount, buyerAccount());
         SetParameter(db, ParameterKey::LastSellerAccount, sellerAccount());
-        db.commit();
-    } catch (...) {
-        db.rollback();
-        throw;
     }
+    transaction.commit();
 }

@@ -1,21 +1,16 @@
 #include "interfacedialog.h"
 
-#include "session/prompt.h"
-#include "store/database.h"
-#include "store/storeerror.h"
-
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
-#include <QtDebug>
 
-InterfaceDialog::InterfaceDialog(Database &db, QWidget *parent)
+InterfaceDialog::InterfaceDialog(InterfaceChoice &choice, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowStaysOnTopHint),
-      m_db(db)
+      m_choice(choice)
 {
     setObjectName(QStringLiteral("TfrmInterface"));
     setWindowTitle(QStringLiteral("选择发货接口"));
@@ -23,8 +18,8 @@ InterfaceDialog::InterfaceDialog(Database &db, QWidget *parent)
 
     m_type = new QComboBox(this);
     m_type->setObjectName(QStringLiteral("_ntype"));
-    m_type->addItems(
-        {QStringLiteral("模拟访问淘宝网页发货"), QStringLiteral("淘宝标准API接口发货")});
+    m_type->addItems({InterfaceChoice::caption(InterfaceType::WebPages),
+                      InterfaceChoice::caption(InterfaceType::TopApi)});
     m_type->setMinimumWidth(220);
 
     auto *label = new QLabel(QStringLiteral("接  口(&I):"), this);
@@ -58,17 +53,6 @@ InterfaceDialog::InterfaceDialog(Database &db, QWidget *parent)
     setFixedSize(sizeHint());
 }
 
-InterfaceDialog::InterfaceDialog(Database &db, Prompt &prompt, QWidget *parent)
-    : InterfaceDialog(db, parent)
-{
-    m_prompt = &prompt;
-}
-
-int InterfaceDialog::interfaceType() const
-{
-    return m_interfaceType;
-}
-
 void InterfaceDialog::showEvent(QShowEvent *event)
 {
     // Restoring a minimized window is no new showing.
@@ -79,39 +63,24 @@ void InterfaceDialog::showEvent(QShowEvent *event)
 
 void InterfaceDialog::load()
 {
-    // The first row's nType is the last choice; without a row, or with a
-    // value that names no item, the first item stays selected.
-    try {
-        Statement users = m_db.prepare(QStringLiteral("select * from _users"));
-        if (users.next()) {
-            bool ok = false;
-            const int stored = users.value(QStringLiteral("nType")).toInt(&ok);
-            if (ok && stored >= 0 && stored < m_type->count())
-                m_type->setCurrentIndex(stored);
-        }
-    } catch (const StoreError &error) {
-        showError(error.message());
-    }
+    m_type->setCurrentIndex(int(m_choice.offered()));
 }
 
 void InterfaceDialog::confirm()
 {
-    m_interfaceType = m_type->currentIndex();
-    try {
-        // Every row takes the choice. An empty table keeps nothing, so the
-        // next start offers the first item again.
-        m_db.exec(QStringLiteral("update _users set nType=") + QString::number(m_interfaceType));
-    } catch (const StoreError &error) {
-        showError(error.message());
+    const auto type = InterfaceType(m_type->currentIndex());
+    // A choice the store refused is shown, and the dialog stays open.
+    if (!m_choice.confirm(type))
         return;
-    }
+    m_interfaceType = type;
     accept();
 }
 
-void InterfaceDialog::showError(const QString &text)
+bool DialogInterfaceChooser::choose(InterfaceChoice &choice, InterfaceType *chosen)
 {
-    if (m_prompt)
-        m_prompt->message(text, Prompt::Icon::Error, QStringLiteral("提示"));
-    else
-        qWarning().noquote() << text;
+    InterfaceDialog dialog(choice, m_parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    *chosen = dialog.interfaceType();
+    return true;
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "session/interfacechoice.h"
+
 #include <QDialog>
 
-class Database;
-class Prompt;
 class QComboBox;
 class QShowEvent;
 
@@ -14,14 +14,13 @@ class InterfaceDialog : public QDialog
 {
     Q_OBJECT
 public:
-    // Store errors are only written to the debug output.
-    explicit InterfaceDialog(Database &db, QWidget *parent = nullptr);
-    // Store errors are shown through `prompt`.
-    InterfaceDialog(Database &db, Prompt &prompt, QWidget *parent = nullptr);
+    // Reads the offered type from `choice` when shown and stores the
+    // confirmed one through it.
+    explicit InterfaceDialog(InterfaceChoice &choice, QWidget *parent = nullptr);
 
     // The chosen item: 0 = 模拟访问淘宝网页发货, 1 = 淘宝标准API接口发货.
     // Meaningful once the dialog was accepted.
-    int interfaceType() const;
+    InterfaceType interfaceType() const { return m_interfaceType; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -29,10 +28,19 @@ protected:
 private:
     void load();
     void confirm();
-    void showError(const QString &text);
 
-    Database &m_db;
-    Prompt *m_prompt = nullptr;
+    InterfaceChoice &m_choice;
     QComboBox *m_type = nullptr;
-    int m_interfaceType = 0;
+    InterfaceType m_interfaceType = InterfaceType::WebPages;
+};
+
+// The desktop's way of asking: the interface dialog, modal over the window.
+class DialogInterfaceChooser : public InterfaceChooser
+{
+public:
+    explicit DialogInterfaceChooser(QWidget *parent) : m_parent(parent) {}
+    bool choose(InterfaceChoice &choice, InterfaceType *chosen) override;
+
+private:
+    QWidget *m_parent;
 };

@@ -1,5 +1,7 @@
 #include "logisticswindow.h"
 
+#include "platform/clock.h"
+
 #include "logistics/logisticsexport.h"
 #include "logistics/logisticsstore.h"
 #include "orderimages.h"
@@ -80,8 +82,8 @@ private:
 };
 
 LogisticsWindow::LogisticsWindow(Database &db, Prompt &prompt, Clipboard &clipboard,
-                                 QWidget *parent)
-    : QDialog(parent), m_db(db), m_prompt(prompt), m_clipboard(clipboard),
+                                 const Clock &clock, QWidget *parent)
+    : QDialog(parent), m_db(db), m_prompt(prompt), m_clipboard(clipboard), m_clock(clock),
       m_model(new LogisticsListModel(this))
 {
     setObjectName(QStringLiteral("TfrmLogistics"));
@@ -214,5 +216,5 @@ void LogisticsWindow::CopyText_Source(int tag)
 
 void LogisticsWindow::ExportCSV()
 {
-    LogisticsExport::ExportCSV(m_prompt, m_model->companies(), QDate::currentDate());
+    LogisticsExport::ExportCSV(m_prompt, m_model->companies(), m_clock.today());
 }

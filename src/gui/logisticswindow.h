@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class Clipboard;
+class Clock;
 class Database;
 class LogisticsListModel;
 class Prompt;
@@ -20,7 +21,8 @@ class LogisticsWindow : public QDialog
 {
     Q_OBJECT
 public:
-    LogisticsWindow(Database &db, Prompt &prompt, Clipboard &clipboard, QWidget *parent = nullptr);
+    LogisticsWindow(Database &db, Prompt &prompt, Clipboard &clipboard, const Clock &clock,
+                    QWidget *parent = nullptr);
 
     // Reloads the list with the keyword box's text.
     void RefreshData();
@@ -40,6 +42,7 @@ private:
     Database &m_db;
     Prompt &m_prompt;
     Clipboard &m_clipboard;
+    const Clock &m_clock;
     LogisticsListModel *m_model = nullptr;
     QTreeView *m_list = nullptr;
     QLineEdit *m_keyword = nullptr;

@@ -15,9 +15,11 @@
 #include "orders/orderlistmodel.h"
 #include "ordersidepanel.h"
 #include "platform/appinfo.h"
+#include "platform/clock.h"
 #include "platform/registerdll.h"
 #include "progresspanel.h"
 #include "session/debuglog.h"
+#include "session/interfacechoice.h"
 #include "session/prompt.h"
 #include "session/shell.h"
 #include "session/workspace.h"
@@ -71,11 +73,17 @@ QString mainWindowCaption(const QString &appVersion)
     return AppInfo::title() + QStringLiteral(" V") + appVersion.left(3);
 }
 
-MainWindow::MainWindow(Workspace &workspace, Prompt &prompt, Shell &shell, Clipboard &clipboard,
-                       QWidget *parent, TopTransport *topTransport)
-    : QMainWindow(parent), m_workspace(workspace), m_prompt(prompt), m_shell(shell),
-      m_clipboard(clipboard), m_log(new DebugLog(this))
+MainWindow::MainWindow(Workspace &workspace, const WindowSeams &seams, QWidget *parent)
+    : QMainWindow(parent), m_workspace(workspace), m_prompt(seams.prompt), m_shell(seams.shell),
+      m_clipboard(seams.clipboard), m_clock(seams.clock ? *seams.clock : SystemClock::instance()),
+      m_chooser(seams.interfaceChooser), m_log(new DebugLog(this))
 {
+    if (!m_chooser) {
+        m_ownChooser = std::make_unique<DialogInterfaceChooser>(this);
+        m_chooser = m_ownChooser.get();
+    }
+    // The store's getdate() reads the same clock as the window.
+    m_workspace.db().setClock(m_clock);
     setObjectName(QStringLiteral("TfrmMain"));
     // The embedded browsers run with every floating-point exception masked
     // and round-to-nearest; the mode the program had is put back on close.
@@ -92,7 +100,7 @@ MainWindow::MainWindow(Workspace &workspace, Prompt &prompt, Shell &shell, Clipb
 
     m_menu = new MainMenu(this);
     buildCentralArea();
-    buildShipping(topTransport);
+    buildShipping(seams.topTransport);
     buildTray();
     connectMenu();
     SetColor(this);
@@ -172,10 +180,13 @@ void MainWindow::buildCentralArea()
     m_progress = new ProgressPanel(m_state, central);
     m_progress->setReferencePanels(m_sourceArea, m_objectPanel);
 
-    const WindowContext context{m_workspace, m_state, m_prompt,   *m_progress,
-                                *m_log,      m_shell, m_clipboard};
-    m_source = new OrderListController(m_sourcePanel, context, this);
-    m_object = new OrderListController(m_objectPanel, context, this);
+    // One context for the whole run, shared by every part of the window.
+    m_context.reset(new WindowContext{
+        {m_workspace.db(), m_workspace.settings(), m_state, m_prompt, *m_progress, *m_log, m_clock},
+        m_shell,
+        m_clipboard});
+    m_source = new OrderListController(m_sourcePanel, *m_context, this);
+    m_object = new OrderListController(m_objectPanel, *m_context, this);
     connect(m_source, &OrderListController::boughtOrdersImported, m_object,
             &OrderListController::RefreshData);
     connect(m_sourcePanel->hidePanelButton(), &QToolButton::clicked, this,
@@ -196,10 +207,8 @@ void MainWindow::buildShipping(TopTransport *topTransport)
         topTransport = m_ownTopTransport.get();
     }
     m_topClient =
-        std::make_unique<TopClient>(*topTransport, *m_log, m_workspace.settings().top.url);
-    const WindowContext context{m_workspace, m_state, m_prompt,   *m_progress,
-                                *m_log,      m_shell, m_clipboard};
-    m_shipping = new ShippingController(m_object, context, *m_topClient, this);
+        std::make_unique<TopClient>(*topTransport, *m_log, m_clock, m_workspace.settings().top.url);
+    m_shipping = new ShippingController(m_object, *m_context, *m_topClient, this);
 }
 
 void MainWindow::buildTray()
@@ -226,26 +235,30 @@ void MainWindow::buildTray()
 
 void MainWindow::connectMenu()
 {
-    connect(m_menu->C1, &QAction::triggered, this, &MainWindow::openSettings);
-    connect(m_menu->D2, &QAction::triggered, this, &QWidget::close);
-    connect(m_menu->NShowHideBuy, &QAction::triggered, this, &MainWindow::toggleBoughtPanel);
-    connect(m_menu->N19, &QAction::triggered, this, &MainWindow::startCalculator);
-    connect(m_menu->MenuItem3, &QAction::triggered, this, &MainWindow::registerProvider);
-    connect(m_menu->N861, &QAction::triggered, this, &MainWindow::removeMobilePrefix);
-    connect(m_menu->NShowIE, &QAction::triggered, this, &MainWindow::toggleBrowserView);
+    connect(m_menu->settingsAction(), &QAction::triggered, this, &MainWindow::openSettings);
+    connect(m_menu->exitAction(), &QAction::triggered, this, &QWidget::close);
+    connect(m_menu->toggleBoughtPanelAction(), &QAction::triggered, this,
+            &MainWindow::toggleBoughtPanel);
+    connect(m_menu->calculatorAction(), &QAction::triggered, this, &MainWindow::startCalculator);
+    connect(m_menu->registerProviderAction(), &QAction::triggered, this,
+            &MainWindow::registerProvider);
+    connect(m_menu->removeMobilePrefixAction(), &QAction::triggered, this,
+            &MainWindow::removeMobilePrefix);
+    connect(m_menu->browserViewAction(), &QAction::triggered, this, &MainWindow::toggleBrowserView);
     const HelpSettings &help = m_workspace.settings().help;
-    connect(m_menu->help, &QAction::triggered, this,
+    connect(m_menu->helpAction(), &QAction::triggered, this,
             [this, help] { openHelpAddress(help.helpUrl); });
-    connect(m_menu->website, &QAction::triggered, this,
+    connect(m_menu->websiteAction(), &QAction::triggered, this,
             [this, help] { openHelpAddress(help.websiteUrl); });
-    connect(m_menu->feedback, &QAction::triggered, this,
+    connect(m_menu->feedbackAction(), &QAction::triggered, this,
             [this, help] { openHelpAddress(help.feedbackUrl); });
-    connect(m_menu->update, &QAction::triggered, this,
+    connect(m_menu->updateAction(), &QAction::triggered, this,
             [this, help] { openHelpAddress(help.updateUrl); });
-    connect(m_menu->about, &QAction::triggered, this, &MainWindow::showAbout);
-    connect(m_menu->A1, &QAction::triggered, this, &MainWindow::showAccounts);
-    connect(m_menu->N50, &QAction::triggered, this, &MainWindow::showLogistics);
-    connect(m_menu->NImportEMS, &QAction::triggered, this, &MainWindow::importLogistics);
+    connect(m_menu->aboutAction(), &QAction::triggered, this, &MainWindow::showAbout);
+    connect(m_menu->accountsAction(), &QAction::triggered, this, &MainWindow::showAccounts);
+    connect(m_menu->logisticsListAction(), &QAction::triggered, this, &MainWindow::showLogistics);
+    connect(m_menu->importBaseDataAction(), &QAction::triggered, this,
+            &MainWindow::importLogistics);
 }
 
 void MainWindow::showEvent(QShowEvent *event)
@@ -276,7 +289,7 @@ void MainWindow::firstShow()
     } catch (const StoreError &error) {
         m_prompt.message(error.message(), Prompt::Icon::Error, AppInfo::title());
     }
-    const QDate today = QDate::currentDate();
+    const QDate today = m_clock.today();
     m_sourcePanel->dateFrom()->setDate(today.addDays(-boughtDays));
     m_sourcePanel->dateTo()->setDate(today);
     m_objectPanel->dateFrom()->setDate(today.addDays(-soldDays));
@@ -291,14 +304,16 @@ void MainWindow::TimerLoginTimer()
     m_timerLogin->stop();
     m_tray->setContextMenu(nullptr);
 
-    InterfaceDialog dialog(m_workspace.db(), m_prompt, this);
-    if (dialog.exec() != QDialog::Accepted) {
+    InterfaceChoice choice(m_workspace.db(), m_prompt);
+    InterfaceType chosen = InterfaceType::WebPages;
+    if (!m_chooser->choose(choice, &chosen)) {
         emit startupCancelled();
         close();
         QCoreApplication::quit();
         return;
     }
-    m_state.interfaceType = InterfaceType(dialog.interfaceType());
+    m_state.interfaceType = chosen;
+    m_shipping->setInterface(chosen);
 
     GetUserList();
     try {
@@ -396,7 +411,7 @@ void MainWindow::hideBrowsers()
 void MainWindow::toggleBrowserView()
 {
     // The action's check mark has already flipped.
-    if (m_menu->NShowIE->isChecked())
+    if (m_menu->browserViewAction()->isChecked())
         showBrowsers();
     else
         hideBrowsers();
@@ -409,7 +424,7 @@ void MainWindow::toggleDebugMode()
     m_debugPanel->setVisible(visible);
     m_log->setVisible(visible);
     m_objectPanel->debugDetailBox()->setVisible(visible);
-    m_menu->NImportEMS->setVisible(visible);
+    m_menu->importBaseDataAction()->setVisible(visible);
     if (visible)
         showBrowsers();
     else
@@ -456,7 +471,7 @@ void MainWindow::showLogistics()
     if (m_progress->isVisible())
         return;
     if (!m_logistics)
-        m_logistics = new LogisticsWindow(m_workspace.db(), m_prompt, m_clipboard, this);
+        m_logistics = new LogisticsWindow(m_workspace.db(), m_prompt, m_clipboard, m_clock, this);
     m_logistics->exec();
 }
 
@@ -464,7 +479,7 @@ void MainWindow::importLogistics()
 {
     if (m_progress->isVisible())
         return;
-    LogisticsImport(m_workspace.db(), m_prompt, *m_progress, *m_log).NImportEMSClick();
+    LogisticsImport(*m_context).importBaseData();
 }
 
 void MainWindow::startCalculator()

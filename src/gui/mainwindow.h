@@ -10,6 +10,8 @@
 class AccountAdminWindow;
 class BrowserPanel;
 class Clipboard;
+class Clock;
+class InterfaceChooser;
 class ConfigDialog;
 class DebugLog;
 class LogisticsWindow;
@@ -29,6 +31,20 @@ class ShippingController;
 class TopClient;
 class TopTransport;
 class Workspace;
+struct WindowContext;
+
+// The seams the main window is given. Without a clock it takes the system's,
+// without a chooser it asks with the interface dialog, without a transport it
+// posts TOP requests over the network; tests give their own.
+struct WindowSeams
+{
+    Prompt &prompt;
+    Shell &shell;
+    Clipboard &clipboard;
+    const Clock *clock = nullptr;
+    InterfaceChooser *interfaceChooser = nullptr;
+    TopTransport *topTransport = nullptr;
+};
 
 // The main window TfrmMain: the switchboard between the two order sides, the
 // menus, the tray icon, the debug log and the start-up choice of interface.
@@ -36,11 +52,13 @@ class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    // `topTransport` carries the TOP API requests; without one the window
-    // posts them over the network (tests give a scripted one).
-    MainWindow(Workspace &workspace, Prompt &prompt, Shell &shell, Clipboard &clipboard,
-               QWidget *parent = nullptr, TopTransport *topTransport = nullptr);
+    MainWindow(Workspace &workspace, const WindowSeams &seams, QWidget *parent = nullptr);
     ~MainWindow() override;
+
+    // TimerLogin's tick: the start-up choice of interface, then the window is
+    // adapted to it and both lists are loaded. Runs once, half a second
+    // after the first show; tests run it at once.
+    void TimerLoginTimer();
 
     QString appVersion() const { return m_appVersion; }
     SessionState &state() { return m_state; }
@@ -71,7 +89,6 @@ private:
     void buildTray();
     void connectMenu();
     void firstShow();
-    void TimerLoginTimer();
     void GetUserList();
     void GetLoginUserID_M();
     void adaptToApiMode();
@@ -100,6 +117,10 @@ private:
     Prompt &m_prompt;
     Shell &m_shell;
     Clipboard &m_clipboard;
+    const Clock &m_clock;
+    std::unique_ptr<InterfaceChooser> m_ownChooser;
+    InterfaceChooser *m_chooser;
+    std::unique_ptr<WindowContext> m_context;
     AccountAdminWindow *m_accounts = nullptr;
     LogisticsWindow *m_logistics = nullptr;
     SessionState m_state;

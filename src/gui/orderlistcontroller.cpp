@@ -1,5 +1,6 @@
 #include "orderlistcontroller.h"
 
+#include "config/appsettings.h"
 #include "orderlistview.h"
 #include "orders/listoperations.h"
 #include "orders/orderexport.h"
@@ -8,12 +9,12 @@
 #include "orders/orderlistrefresh.h"
 #include "ordersidepanel.h"
 #include "platform/appinfo.h"
+#include "platform/clock.h"
 #include "session/debuglog.h"
 #include "session/progress.h"
 #include "session/prompt.h"
 #include "session/sessionstate.h"
 #include "session/shell.h"
-#include "session/workspace.h"
 #include "store/parameters.h"
 #include "store/storeerror.h"
 
@@ -98,10 +99,8 @@ void OrderListController::RefreshData()
 {
     const LoginState &login = m_context.state.TLOGIN;
     const QString shop = side() == OrderSide::Source ? login.SourceShop : login.ObjectShop;
-    OrderListRefresh refresh(m_context.workspace.db(), m_context.state, m_context.progress,
-                             m_context.log, m_context.prompt);
-    const OrderListRefresh::Result result = refresh.RefreshData(m_panel->filter(shop), *m_model);
-    if (result.ran)
+    OrderListRefresh refresh(m_context);
+    if (refresh.RefreshData(m_panel->filter(shop), *m_model).ran())
         updateTotal();
 }
 
@@ -148,7 +147,7 @@ void OrderListController::accountPicked()
     (bought ? login.SourceName : login.ObjectName) = name;
     (bought ? login.SourceShop : login.ObjectShop) = shopNameOf(name);
     try {
-        SetParameter(m_context.workspace.db(),
+        SetParameter(m_context.db,
                      bought ? ParameterKey::LastBuyerAccount : ParameterKey::LastSellerAccount,
                      name);
     } catch (const StoreError &error) {
@@ -164,8 +163,7 @@ void OrderListController::associationPicked()
     m_panel->joinBox()->setVisible(mode != 0);
     RefreshData();
     try {
-        SetParameter(m_context.workspace.db(), ParameterKey::AssociationMode,
-                     QString::number(mode));
+        SetParameter(m_context.db, ParameterKey::AssociationMode, QString::number(mode));
     } catch (const StoreError &error) {
         showStoreError(error);
     }
@@ -187,7 +185,7 @@ void OrderListController::deleteSelected()
     const QList<int> selected = m_panel->list()->selectedRowNumbers();
     try {
         const bool deleted = ListOperations::Exec_DeleteItem(
-            m_context.workspace.db(), m_context.prompt, ListOperations::tableOf(side()),
+            m_context.db, m_context.prompt, ListOperations::tableOf(side()),
             QStringLiteral("订单号"), SubItem::Uniqid, SubItem::OwnOrder, *m_model, selected);
         if (selected.isEmpty())
             m_panel->list()->setFocus();
@@ -203,8 +201,7 @@ void OrderListController::deleteAll()
     const LoginState &login = m_context.state.TLOGIN;
     const QString account = side() == OrderSide::Source ? login.SourceName : login.ObjectName;
     try {
-        if (ListOperations::deleteAll(m_context.workspace.db(), m_context.prompt, side(),
-                                      account)) {
+        if (ListOperations::deleteAll(m_context.db, m_context.prompt, side(), account)) {
             m_model->clear();
             updateTotal();
         }
@@ -227,7 +224,7 @@ void OrderListController::openOrderPage(int subItem)
     if (selected.isEmpty())
         return;
     const QUrl url =
-        ListOperations::orderDetailUrl(m_context.workspace.settings().web.tradeHost,
+        ListOperations::orderDetailUrl(m_context.settings.web.tradeHost,
                                        m_model->row(selected.first()).subItem(subItem).toString());
     if (url.isValid())
         m_context.shell.openUrl(url);
@@ -245,14 +242,13 @@ void OrderListController::ExportCSV(const QString &prefix)
     // The bought list is not written while an operation is running.
     if (side() == OrderSide::Source && m_context.progress.isVisible())
         return;
-    OrderExport::ExportCSV(*m_model, prefix, m_context.prompt);
+    OrderExport::ExportCSV(*m_model, prefix, m_context.prompt, m_context.clock.today());
 }
 
 void OrderListController::ImportData(bool append)
 {
-    OrderImport import(m_context.workspace.db(), m_context.state, m_context.progress, m_context.log,
-                       m_context.prompt);
-    const OrderImport::Result result = import.ImportData(side(), append);
+    OrderImport import(m_context);
+    const OperationOutcome result = import.ImportData(side(), append);
     if (!result.ran())
         return;
     RefreshData();

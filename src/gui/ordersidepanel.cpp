@@ -150,7 +150,6 @@ QWidget *OrderSidePanel::buildFilterBar()
     for (QDateEdit *edit : {m_dateFrom, m_dateTo}) {
         edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         edit->setCalendarPopup(true);
-        edit->setDate(QDate::currentDate());
     }
 
     row->addSpacing(12);

@@ -7,9 +7,8 @@
 #include "platform/appinfo.h"
 #include "session/debuglog.h"
 #include "session/prompt.h"
-#include "session/sessionstate.h"
-#include "session/workspace.h"
-#include "shipping/apibatchshipping.h"
+#include "shipping/apishippingstep.h"
+#include "shipping/batchshipping.h"
 #include "shipping/virtualgoods.h"
 #include "store/parameters.h"
 #include "store/storeerror.h"
@@ -21,32 +20,17 @@
 #include <QDateEdit>
 #include <QToolButton>
 
-ShippingController::ShippingController(OrderListController *object, WindowContext context,
+ShippingController::ShippingController(OrderListController *object, const WindowContext &context,
                                        TopClient &client, QObject *parent)
-    : QObject(parent), m_object(object), m_panel(object->panel()), m_context(context)
+    : QObject(parent), m_object(object), m_panel(object->panel()), m_context(context),
+      m_client(client)
 {
-    Workspace &workspace = m_context.workspace;
-    m_apiShipping = new ApiBatchShipping(workspace.db(), m_context.state, m_context.progress,
-                                         m_context.log, m_context.prompt, client,
-                                         workspace.settings().top, *object->model(), this);
-    // The boxes are read at every row: changing them during a batch counts.
-    m_apiShipping->setOptionsSource([panel = m_panel] {
-        ShippingOptions options;
-        options.ignoreErrors = panel->ignoreErrorBox()->isChecked();
-        options.resend = panel->resendBox()->isChecked();
-        options.noFlag = panel->noFlagBox()->isChecked();
-        return options;
-    });
-
-    m_trades =
-        new TradesDownload(workspace.db(), m_context.state, m_context.progress, m_context.log,
-                           m_context.prompt, client, workspace.settings().top, this);
+    m_trades = new TradesDownload(m_context, client, this);
     m_trades->setIgnoreErrors([panel = m_panel] { return panel->ignoreErrorBox()->isChecked(); });
-    connect(m_trades, &TradesDownload::finished, this,
-            [this](const TradesDownload::Result &result) {
-                if (!result.failed)
-                    m_object->RefreshData();
-            });
+    connect(m_trades, &TradesDownload::finished, this, [this](const OperationOutcome &outcome) {
+        if (!outcome.failed())
+            m_object->RefreshData();
+    });
 
     connect(m_panel->sendButton(), &QToolButton::clicked, this, &ShippingController::SendClick);
     connect(m_panel->downTradesButton(), &QToolButton::clicked, this,
@@ -55,6 +39,24 @@ ShippingController::ShippingController(OrderListController *object, WindowContex
             &ShippingController::IgnoreErrorClick);
     for (QAction *action : m_panel->actions(OrderSidePanel::MarkVirtual))
         connect(action, &QAction::triggered, this, &ShippingController::N53Click);
+}
+
+void ShippingController::setInterface(InterfaceType type)
+{
+    // The web-page batch comes with the consign page automation; until then
+    // the button stays disabled in that mode.
+    if (type != InterfaceType::TopApi || m_batch)
+        return;
+    m_batch = new BatchShipping(m_context, *m_object->model(),
+                                std::make_unique<ApiShippingStep>(m_context, m_client), this);
+    // The boxes are read at every row: changing them during a batch counts.
+    m_batch->setOptionsSource([panel = m_panel] {
+        ShippingOptions options;
+        options.ignoreErrors = panel->ignoreErrorBox()->isChecked();
+        options.resend = panel->resendBox()->isChecked();
+        options.noFlag = panel->noFlagBox()->isChecked();
+        return options;
+    });
 }
 
 void ShippingController::setIgnoreErrors(bool checked)
@@ -69,11 +71,11 @@ void ShippingController::setIgnoreErrors(bool checked)
 
 void ShippingController::SendClick()
 {
-    // The web-page batch comes with the consign page automation; until then
-    // the button stays disabled in that mode.
-    if (m_context.state.interfaceType != InterfaceType::TopApi)
+    if (!m_batch)
         return;
-    if (m_apiShipping->SendClick() == ApiBatchShipping::Start::NothingToShip)
+    const OperationOutcome outcome = m_batch->start();
+    if (outcome.status == OperationOutcome::Status::Refused &&
+        m_object->model()->GetItemIndex() < 0)
         m_panel->list()->setFocus();
 }
 
@@ -86,7 +88,7 @@ void ShippingController::downtradesClick()
     for (int code = 1; code <= 5; ++code)
         options.allStatuses = options.allStatuses && m_panel->statusBox(code)->isChecked();
     options.accountText = m_panel->accountPicker()->currentText();
-    m_trades->downtradesClick(options);
+    m_trades->start(options);
 }
 
 void ShippingController::IgnoreErrorClick()
@@ -99,7 +101,7 @@ void ShippingController::IgnoreErrorClick()
     palette.setColor(QPalette::ButtonText, colour);
     box->setPalette(palette);
     try {
-        SetParameter(m_context.workspace.db(), ParameterKey::IgnoreShippingErrors,
+        SetParameter(m_context.db, ParameterKey::IgnoreShippingErrors,
                      checked ? QStringLiteral("1") : QStringLiteral("0"));
     } catch (const StoreError &error) {
         m_context.log.append(QStringLiteral("ERR:") + error.statement());
@@ -109,5 +111,5 @@ void ShippingController::IgnoreErrorClick()
 
 void ShippingController::N53Click()
 {
-    VirtualGoods::N53Click(*m_object->model(), m_panel->list()->selectedRowNumbers());
+    markVirtualGoods(*m_object->model(), m_panel->list()->selectedRowNumbers());
 }

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "session/sessionstate.h"
 #include "windowcontext.h"
 
 #include <QObject>
 
-class ApiBatchShipping;
+class BatchShipping;
 class OrderListController;
 class OrderSidePanel;
 class TopClient;
@@ -17,10 +18,15 @@ class ShippingController : public QObject
 {
     Q_OBJECT
 public:
-    ShippingController(OrderListController *object, WindowContext context, TopClient &client,
+    ShippingController(OrderListController *object, const WindowContext &context, TopClient &client,
                        QObject *parent = nullptr);
 
-    ApiBatchShipping *apiShipping() const { return m_apiShipping; }
+    // The interface chosen at start decides how the batch ships a row.
+    void setInterface(InterfaceType type);
+
+    // The batch of the chosen interface; nullptr before the choice, and in
+    // web mode until it ships through the consign page.
+    BatchShipping *batch() const { return m_batch; }
     TradesDownload *tradesDownload() const { return m_trades; }
 
     // Start-up: sets "忽略发货错误" from the stored value and runs its
@@ -36,6 +42,7 @@ private:
     OrderListController *m_object;
     OrderSidePanel *m_panel;
     WindowContext m_context;
-    ApiBatchShipping *m_apiShipping;
+    TopClient &m_client;
+    BatchShipping *m_batch = nullptr;
     TradesDownload *m_trades;
 };

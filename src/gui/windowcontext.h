@@ -1,22 +1,14 @@
 #pragma once
 
-class Clipboard;
-class DebugLog;
-class Progress;
-class Prompt;
-class Shell;
-class Workspace;
-struct SessionState;
+#include "session/operationcontext.h"
 
-// What the main window's parts work with: the store and settings, the shared
-// state, and the seams to the user and the desktop.
-struct WindowContext
+class Clipboard;
+class Shell;
+
+// What the main window's parts work with: the workflows' context, and the
+// seams to the desktop (opening addresses and programs, the clipboard).
+struct WindowContext : OperationContext
 {
-    Workspace &workspace;
-    SessionState &state;
-    Prompt &prompt;
-    Progress &progress;
-    DebugLog &log;
     Shell &shell;
     Clipboard &clipboard;
 };

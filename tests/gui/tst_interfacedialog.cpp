@@ -38,6 +38,8 @@ private:
 
     std::unique_ptr<TestFolder> m_folder;
     std::unique_ptr<Database> m_db;
+    std::unique_ptr<RecordingPrompt> m_prompt;
+    std::unique_ptr<InterfaceChoice> m_choice;
 };
 
 void TestInterfaceDialog::init()
@@ -45,10 +47,14 @@ void TestInterfaceDialog::init()
     m_folder = std::make_unique<TestFolder>();
     m_db = std::make_unique<Database>();
     QVERIFY(openStore(*m_db, m_folder->storeFile(), defaultStorePassword()).opened);
+    m_prompt = std::make_unique<RecordingPrompt>();
+    m_choice = std::make_unique<InterfaceChoice>(*m_db, *m_prompt);
 }
 
 void TestInterfaceDialog::cleanup()
 {
+    m_choice.reset();
+    m_prompt.reset();
     m_db.reset();
     m_folder.reset();
 }
@@ -74,14 +80,14 @@ QList<int> TestInterfaceDialog::storedTypes()
 
 int TestInterfaceDialog::preselectedOnNextStart()
 {
-    InterfaceDialog next(*m_db);
+    InterfaceDialog next(*m_choice);
     next.show();
     return combo(next)->currentIndex();
 }
 
 void TestInterfaceDialog::offersBothInterfaces()
 {
-    InterfaceDialog dialog(*m_db);
+    InterfaceDialog dialog(*m_choice);
     QCOMPARE(dialog.objectName(), QStringLiteral("TfrmInterface"));
     QVERIFY(dialog.isModal());
 
@@ -142,8 +148,8 @@ void TestInterfaceDialog::confirmStoresChoiceInEveryRow()
     m_db->exec(QStringLiteral("update _users set nType=?"), {1 - choice});
     m_db->exec(QStringLiteral("insert into _users(nType) values(?)"), {1 - choice});
 
-    RecordingPrompt prompt;
-    InterfaceDialog dialog(*m_db, prompt);
+    RecordingPrompt &prompt = *m_prompt;
+    InterfaceDialog dialog(*m_choice);
     dialog.show();
     QCOMPARE(combo(dialog)->currentIndex(), 1 - choice);
     combo(dialog)->setCurrentIndex(choice);
@@ -154,7 +160,7 @@ void TestInterfaceDialog::confirmStoresChoiceInEveryRow()
 
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QVERIFY(!dialog.isVisible());
-    QCOMPARE(dialog.interfaceType(), choice);
+    QCOMPARE(int(dialog.interfaceType()), choice);
     QCOMPARE(storedTypes(), QList<int>({choice, choice}));
     QVERIFY(prompt.shown.isEmpty());
     QCOMPARE(preselectedOnNextStart(), choice);
@@ -173,7 +179,7 @@ void TestInterfaceDialog::exitStoresNothing()
     QFETCH(bool, byEscapeKey);
     m_db->exec(QStringLiteral("update _users set nType=1"));
 
-    InterfaceDialog dialog(*m_db);
+    InterfaceDialog dialog(*m_choice);
     dialog.show();
     combo(dialog)->setCurrentIndex(0);
     if (byEscapeKey)
@@ -190,7 +196,7 @@ void TestInterfaceDialog::emptyUsersTableForgetsChoice()
 {
     m_db->exec(QStringLiteral("delete from _users"));
 
-    InterfaceDialog dialog(*m_db);
+    InterfaceDialog dialog(*m_choice);
     dialog.show();
     QCOMPARE(combo(dialog)->currentIndex(), 0);
     combo(dialog)->setCurrentIndex(1);
@@ -198,7 +204,7 @@ void TestInterfaceDialog::emptyUsersTableForgetsChoice()
 
     // The run uses the choice, but no row keeps it for the next start.
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
-    QCOMPARE(dialog.interfaceType(), 1);
+    QCOMPARE(int(dialog.interfaceType()), 1);
     QVERIFY(storedTypes().isEmpty());
     QCOMPARE(preselectedOnNextStart(), 0);
 }
@@ -207,8 +213,8 @@ void TestInterfaceDialog::storeErrorIsShownAndDialogStaysOpen()
 {
     m_db->exec(QStringLiteral("drop table _users"));
 
-    RecordingPrompt prompt;
-    InterfaceDialog dialog(*m_db, prompt);
+    RecordingPrompt &prompt = *m_prompt;
+    InterfaceDialog dialog(*m_choice);
     dialog.show();
     QCOMPARE(prompt.shown.size(), 1);
     QCOMPARE(combo(dialog)->currentIndex(), 0);
@@ -234,7 +240,7 @@ void TestInterfaceDialog::centredOnParent()
     mainWindow.show();
     QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
 
-    InterfaceDialog dialog(*m_db, &mainWindow);
+    InterfaceDialog dialog(*m_choice, &mainWindow);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
 

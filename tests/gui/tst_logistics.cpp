@@ -1,3 +1,4 @@
+#include "fixedclock.h"
 #include "logisticswindow.h"
 #include "recordingprompt.h"
 #include "recordingshell.h"
@@ -52,6 +53,7 @@ private:
     std::unique_ptr<Database> m_db;
     std::unique_ptr<RecordingPrompt> m_prompt;
     std::unique_ptr<RecordingClipboard> m_clipboard;
+    FixedClock m_clock;
     std::unique_ptr<LogisticsWindow> m_window;
 };
 
@@ -66,7 +68,7 @@ void TestLogisticsWindow::init()
     insert(QStringLiteral("4"), QStringLiteral("中通快递"), QStringLiteral("ZTO"));
     m_prompt = std::make_unique<RecordingPrompt>();
     m_clipboard = std::make_unique<RecordingClipboard>();
-    m_window = std::make_unique<LogisticsWindow>(*m_db, *m_prompt, *m_clipboard);
+    m_window = std::make_unique<LogisticsWindow>(*m_db, *m_prompt, *m_clipboard, m_clock);
 }
 
 void TestLogisticsWindow::cleanup()
@@ -251,7 +253,7 @@ void TestLogisticsWindow::exportShownRows()
     QTest::mouseClick(child<QToolButton>("RzToolButton1"), Qt::LeftButton);
 
     const QString proposed =
-        QStringLiteral("快递_csv") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+        QStringLiteral("快递_csv") + m_clock.today().toString(QStringLiteral("yyyyMMdd"));
     QCOMPARE(m_prompt->proposedNames, QStringList{proposed});
     QCOMPARE(m_prompt->dialogTitles, QStringList{QStringLiteral("导出数据")});
     QCOMPARE(m_folder->read(QStringLiteral("export.csv")),

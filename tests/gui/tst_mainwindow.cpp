@@ -3,6 +3,7 @@
 // the view toggles. Message boxes are answered through the prompt seam.
 
 #include "faketoptransport.h"
+#include "fixedclock.h"
 #include "mainmenu.h"
 #include "mainwindow.h"
 #include "orderlistcontroller.h"
@@ -11,8 +12,9 @@
 #include "recordingprompt.h"
 #include "recordingshell.h"
 #include "session/debuglog.h"
+#include "session/interfacechoice.h"
 #include "session/workspace.h"
-#include "shipping/apibatchshipping.h"
+#include "shipping/batchshipping.h"
 #include "shippingcontroller.h"
 #include "store/parameters.h"
 #include "testfolder.h"
@@ -42,10 +44,29 @@
 
 namespace {
 
+// The day the window's clock stands on.
+const QDate Today(2024, 5, 20);
+
 QString today(int daysBack = 0)
 {
-    return QDate::currentDate().addDays(-daysBack).toString(QStringLiteral("yyyy-MM-dd"));
+    return Today.addDays(-daysBack).toString(QStringLiteral("yyyy-MM-dd"));
 }
+
+// Answers the start-up choice of interface as the test says: the index of
+// the chosen item, or the exit button when it is negative.
+class ScriptedChooser : public InterfaceChooser
+{
+public:
+    bool choose(InterfaceChoice &interfaceChoice, InterfaceType *chosen) override
+    {
+        if (choice < 0)
+            return false;
+        *chosen = InterfaceType(choice);
+        return interfaceChoice.confirm(*chosen);
+    }
+
+    int choice = 0;
+};
 
 // One window on a store of its own, with recorders for the desktop.
 struct Harness
@@ -55,6 +76,9 @@ struct Harness
     RecordingPrompt prompt;
     RecordingShell shell;
     RecordingClipboard clipboard;
+    FixedClock clock{QDateTime(Today, QTime(8, 7, 9))};
+    ScriptedChooser chooser;
+    TopTransport *transport = nullptr;
     std::unique_ptr<MainWindow> window;
 
     Harness()
@@ -93,34 +117,19 @@ struct Harness
 
     void open()
     {
-        window = std::make_unique<MainWindow>(workspace, prompt, shell, clipboard);
+        window = std::make_unique<MainWindow>(
+            workspace, WindowSeams{prompt, shell, clipboard, &clock, &chooser, transport});
         window->show();
     }
 
-    // Answers the interface dialog of the start-up with `choice`, or with
-    // the exit button when choice < 0; returns once the start-up is done.
+    // Runs the start-up choice at once, answered with `choice` (the exit
+    // button when choice < 0).
     void start(int choice)
     {
-        bool answered = false;
-        auto *poll = new QTimer(window.get());
-        QObject::connect(poll, &QTimer::timeout, window.get(), [&answered, choice, poll] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (!modal || modal->objectName() != QLatin1String("TfrmInterface"))
-                return;
-            poll->stop();
-            answered = true;
-            if (choice < 0) {
-                QTest::mouseClick(modal->findChild<QPushButton *>(QStringLiteral("_Exit")),
-                                  Qt::LeftButton);
-                return;
-            }
-            modal->findChild<QComboBox *>(QStringLiteral("_ntype"))->setCurrentIndex(choice);
-            QTest::mouseClick(modal->findChild<QPushButton *>(QStringLiteral("_Confirm")),
-                              Qt::LeftButton);
-        });
-        poll->start(20);
-        QVERIFY(QTest::qWaitFor([&answered] { return answered; }, 5000));
-        QTest::qWait(50);
+        chooser.choice = choice;
+        window->TimerLoginTimer();
+        // The toolbars lay out what the choice showed and hid.
+        QCoreApplication::processEvents();
     }
 
     template <typename T> T *find(const char *name) const
@@ -196,10 +205,10 @@ void TestMainWindow::creationSetsCaptionVersionAndDates()
     QCOMPARE(h.window->windowTitle(), QStringLiteral("Parcelon V4.2"));
     QCOMPARE(h.find<QLabel>("_VersionStatus")->text(), QStringLiteral("版本:4.2.1.1"));
     QCOMPARE(h.window->trayIcon()->toolTip(), QStringLiteral("Parcelon V4.2.1.1"));
-    QCOMPARE(h.find<QDateEdit>("_dealtime_s")->date(), QDate::currentDate().addDays(-3));
-    QCOMPARE(h.find<QDateEdit>("_dealtime_e")->date(), QDate::currentDate());
+    QCOMPARE(h.find<QDateEdit>("_dealtime_s")->date(), Today.addDays(-3));
+    QCOMPARE(h.find<QDateEdit>("_dealtime_e")->date(), Today);
     // A parameter that is not a number falls back to seven days.
-    QCOMPARE(h.find<QDateEdit>("_obj_dealtime_s")->date(), QDate::currentDate().addDays(-7));
+    QCOMPARE(h.find<QDateEdit>("_obj_dealtime_s")->date(), Today.addDays(-7));
     QVERIFY(!h.find<QCheckBox>("_IgnoreError")->isChecked());
     QVERIFY(h.find<QCheckBox>("_Join")->isHidden());
     // The tray menu is attached only after the interface choice.
@@ -405,7 +414,7 @@ void TestMainWindow::debugModeToggles()
     QTest::keyClick(h.window.get(), Qt::Key_I, Qt::ControlModifier | Qt::AltModifier);
     QVERIFY(!h.find<QWidget>("_PanelDebug")->isHidden());
     QVERIFY(!h.find<QCheckBox>("_DebugDetail")->isHidden());
-    QVERIFY(h.window->mainMenu()->NImportEMS->isVisible());
+    QVERIFY(h.window->mainMenu()->importBaseDataAction()->isVisible());
     QCOMPARE(h.window->frontBrowser(), h.find<QWidget>("_PanelWebBrowserSend"));
     QCOMPARE(memo->toPlainText().section(QLatin1Char('\n'), 0, 0), QStringLiteral("_Debug"));
     // In debug mode the refresh statement goes to the log.
@@ -413,7 +422,7 @@ void TestMainWindow::debugModeToggles()
     QVERIFY(memo->toPlainText().contains(QStringLiteral("from TB_Order_Object a")));
     QTest::keyClick(h.window.get(), Qt::Key_I, Qt::ControlModifier | Qt::AltModifier);
     QVERIFY(h.find<QWidget>("_PanelDebug")->isHidden());
-    QVERIFY(!h.window->mainMenu()->NImportEMS->isVisible());
+    QVERIFY(!h.window->mainMenu()->importBaseDataAction()->isVisible());
     QCOMPARE(h.window->frontBrowser(), nullptr);
     QVERIFY(!h.find<QWidget>("_SourceToolbar")->isHidden());
 }
@@ -426,7 +435,7 @@ void TestMainWindow::boughtPanelToggleIsRemembered()
     QTest::mouseClick(h.find<QToolButton>("RzToolButton6"), Qt::LeftButton);
     QVERIFY(h.find<QWidget>("_PanelSource")->isHidden());
     QCOMPARE(GetParameter(h.workspace.db(), ParameterKey::BoughtSideShown), QStringLiteral("0"));
-    h.window->mainMenu()->NShowHideBuy->trigger();
+    h.window->mainMenu()->toggleBoughtPanelAction()->trigger();
     QVERIFY(!h.find<QWidget>("_PanelSource")->isHidden());
     QCOMPARE(GetParameter(h.workspace.db(), ParameterKey::BoughtSideShown), QStringLiteral("1"));
 }
@@ -439,10 +448,10 @@ void TestMainWindow::mobilePrefixTool()
     h.open();
     h.start(0);
     h.prompt.setNextAnswer(false);
-    h.window->mainMenu()->N861->trigger();
+    h.window->mainMenu()->removeMobilePrefixAction()->trigger();
     QCOMPARE(h.soldCell(2, 13), QStringLiteral("86-13900000003"));
     h.prompt.setNextAnswer(true);
-    h.window->mainMenu()->N861->trigger();
+    h.window->mainMenu()->removeMobilePrefixAction()->trigger();
     QCOMPARE(h.prompt.lastText(), QStringLiteral("完成去除，请确认"));
     QCOMPARE(h.soldCell(2, 13), QStringLiteral("13900000003"));
 }
@@ -588,7 +597,7 @@ void TestMainWindow::exportsAndTemplates()
     Harness h;
     h.open();
     h.start(0);
-    const QString date = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    const QString date = Today.toString(QStringLiteral("yyyyMMdd"));
     const QString file = h.folder.file(QStringLiteral("out.csv"));
     QStringList lines;
     QString error;
@@ -711,9 +720,8 @@ static void openApiWindow(Harness &h, FakeTopTransport &transport)
     db.exec(QStringLiteral("insert into TB_Logistics(Company_ID, company_name, ButtonID)"
                            " values ('500', '中通快递', 'ZTO')"));
     SetParameter(db, ParameterKey::AssociationMode, QStringLiteral("2"));
-    h.window = std::make_unique<MainWindow>(h.workspace, h.prompt, h.shell, h.clipboard, nullptr,
-                                            &transport);
-    h.window->show();
+    h.transport = &transport;
+    h.open();
     h.start(1);
 }
 
@@ -728,8 +736,8 @@ void TestMainWindow::apiBatchThroughTheSendButton()
         captions.append(h.window->progressPanel()->caption());
     };
     bool finished = false;
-    QObject::connect(h.window->shipping()->apiShipping(), &ApiBatchShipping::finished,
-                     h.window.get(), [&finished] { finished = true; });
+    QObject::connect(h.window->shipping()->batch(), &BatchShipping::finished, h.window.get(),
+                     [&finished] { finished = true; });
 
     QTest::mouseClick(h.find<QToolButton>("_Send"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(finished, 10000);

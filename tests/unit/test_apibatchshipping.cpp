@@ -6,16 +6,11 @@
 #include "faketoptransport.h"
 #include "orders/orderlistmodel.h"
 #include "orders/orderlistrefresh.h"
-#include "recordingprogress.h"
-#include "recordingprompt.h"
-#include "session/debuglog.h"
-#include "session/sessionstate.h"
-#include "shipping/apibatchshipping.h"
-#include "shipping/sellerauthorization.h"
+#include "shipping/apishippingstep.h"
+#include "shipping/batchshipping.h"
 #include "shipping/virtualgoods.h"
-#include "store/database.h"
-#include "store/storeopener.h"
-#include "testfolder.h"
+#include "testcontext.h"
+#include "top/sellerauthorization.h"
 #include "top/topclient.h"
 
 #include <QCoreApplication>
@@ -68,14 +63,15 @@ protected:
     static void SetUpTestSuite() { CoreApplicationSuite::start(); }
     static void TearDownTestSuite() { CoreApplicationSuite::end(); }
 
-    ApiShippingTest() : client(transport, log, QStringLiteral("http://127.0.0.1:9/router/rest"))
+    ApiShippingTest()
+        : client(transport, log, context.clock, QStringLiteral("http://127.0.0.1:9/router/rest"))
     {
+        TopSettings &top = context.settings.top;
         top.url = QStringLiteral("http://127.0.0.1:9/router/rest");
         top.appkeyA = QStringLiteral("59463185");
         top.secretA = SecretA;
         top.appkeyB = QStringLiteral("73941602");
         top.secretB = SecretB;
-        client.setClock([] { return QDateTime(QDate(2024, 5, 20), QTime(8, 7, 9)); });
         state.interfaceType = InterfaceType::TopApi;
         state.TLOGIN.ObjectName = Account;
         state.TLOGIN.ObjectShop = QStringLiteral("shop");
@@ -83,7 +79,6 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(openStore(db, folder.storeFile(), defaultStorePassword()).opened);
         setAccount(Session, QStringLiteral("refresh"), QStringLiteral("59463185"));
         db.exec(QStringLiteral("insert into TB_Logistics(Company_ID, company_name, ButtonID)"
                                " values ('500', '中通快递', ' ZTO ')"));
@@ -118,19 +113,19 @@ protected:
         filter.from = QDate(2024, 5, 1);
         filter.to = QDate(2024, 5, 31);
         filter.statuses = {1, 2, 3, 4, 5};
-        OrderListRefresh(db, state, progress, log, prompt).RefreshData(filter, model);
+        OrderListRefresh(context.operation()).RefreshData(filter, model);
         progress.captions.clear();
         progress.sides.clear();
     }
 
     // Starts the batch and, when it started, waits for its end.
-    ApiBatchShipping::Start run(const ShippingOptions &options = ShippingOptions())
+    OperationOutcome::Status run(const ShippingOptions &options = ShippingOptions())
     {
         shipping.setOptions(options);
-        const ApiBatchShipping::Start start = shipping.SendClick();
-        if (start == ApiBatchShipping::Start::Started) {
+        const OperationOutcome::Status start = shipping.start().status;
+        if (start == OperationOutcome::Status::Running) {
             QEventLoop loop;
-            QObject::connect(&shipping, &ApiBatchShipping::finished, &loop, &QEventLoop::quit);
+            QObject::connect(&shipping, &BatchShipping::finished, &loop, &QEventLoop::quit);
             // A guard against a batch that never ends, not a time limit.
             QTimer::singleShot(60000, &loop, &QEventLoop::quit);
             loop.exec();
@@ -170,17 +165,24 @@ protected:
         return result;
     }
 
-    TestFolder folder;
-    Database db;
-    TopSettings top;
-    SessionState state;
-    RecordingProgress progress;
-    RecordingPrompt prompt;
-    DebugLog log;
+    TestContext context;
+    Database &db = context.db;
+    const TopSettings &top = context.settings.top;
+    SessionState &state = context.state;
+    RecordingProgress &progress = context.progress;
+    RecordingPrompt &prompt = context.prompt;
+    DebugLog &log = context.log;
     FakeTopTransport transport;
     TopClient client;
     OrderListModel model{OrderSide::Object};
-    ApiBatchShipping shipping{db, state, progress, log, prompt, client, top, model};
+    BatchShipping shipping{context.operation(), model,
+                           std::make_unique<ApiShippingStep>(context.operation(), client)};
+    // How the last batch ended, and its rows.
+    OperationOutcome outcome;
+    QMetaObject::Connection keep =
+        QObject::connect(&shipping, &BatchShipping::finished, &shipping,
+                         [this](const OperationOutcome &o) { outcome = o; });
+    const ShippingReport &result = shipping.report();
 };
 
 // --- Before the batch -----------------------------------------------------
@@ -204,7 +206,7 @@ TEST_F(ApiShippingTest, PruningKeepsOnlyPaidRowsWithAWaybillOrVirtualGoods)
         orders.append(c.order);
     load(orders);
     model.setAllChecked(true);
-    ApiBatchShipping::pruneCheckedRows(model);
+    BatchShipping::pruneCheckedRows(model);
     for (const auto &c : cases)
         EXPECT_EQ(checked(c.order.order), c.kept) << c.order.order.toStdString();
 }
@@ -213,7 +215,7 @@ TEST_F(ApiShippingTest, NothingLeftAfterPruningWarnsWithoutAsking)
 {
     load({{QStringLiteral("S1"), 1}, {QStringLiteral("S2"), 2, QString()}});
     model.setAllChecked(true);
-    EXPECT_EQ(run(), ApiBatchShipping::Start::NothingToShip);
+    EXPECT_EQ(run(), OperationOutcome::Status::Refused);
     ASSERT_EQ(prompt.shown.size(), 1);
     EXPECT_EQ(prompt.shown.at(0).text, QStringLiteral("请勾选要批量发货的订单."));
     EXPECT_EQ(prompt.shown.at(0).icon, Prompt::Icon::Warning);
@@ -237,7 +239,7 @@ TEST_F(ApiShippingTest, IncompleteAuthorizationWarnsAndSendsNothing)
     for (const auto &c : cases) {
         setAccount(c.session, c.refreshToken, c.appkey);
         prompt.shown.clear();
-        EXPECT_EQ(run(), ApiBatchShipping::Start::NotAuthorized) << c.name;
+        EXPECT_EQ(run(), OperationOutcome::Status::Refused) << c.name;
         ASSERT_EQ(prompt.shown.size(), 1) << c.name;
         EXPECT_EQ(prompt.shown.at(0).text,
                   QStringLiteral("shop:seller 的淘宝店铺授权未配置，请至[账号管理]配置."));
@@ -247,7 +249,7 @@ TEST_F(ApiShippingTest, IncompleteAuthorizationWarnsAndSendsNothing)
     setAccount(Session, QStringLiteral("r"), QStringLiteral("59463185"));
     state.TLOGIN.ObjectName = QStringLiteral("someone else");
     prompt.shown.clear();
-    EXPECT_EQ(run(), ApiBatchShipping::Start::NotAuthorized);
+    EXPECT_EQ(run(), OperationOutcome::Status::Refused);
     EXPECT_EQ(prompt.lastText(),
               QStringLiteral("someone else 的淘宝店铺授权未配置，请至[账号管理]配置."));
     EXPECT_TRUE(transport.posts.isEmpty());
@@ -285,7 +287,7 @@ TEST_F(ApiShippingTest, DeclinedQuestionStartsNothing)
 {
     load({{QStringLiteral("S1")}, {QStringLiteral("S2")}});
     prompt.setNextAnswer(false);
-    EXPECT_EQ(run(), ApiBatchShipping::Start::Declined);
+    EXPECT_EQ(run(), OperationOutcome::Status::Declined);
     EXPECT_EQ(prompt.lastText(), QStringLiteral("是否开始执行批量发货?  (订单数:2)"));
     EXPECT_TRUE(prompt.shown.constLast().question);
     EXPECT_TRUE(transport.posts.isEmpty());
@@ -297,10 +299,7 @@ TEST_F(ApiShippingTest, DeclinedQuestionStartsNothing)
 TEST_F(ApiShippingTest, ShipsEveryCheckedRowInListOrderCountingInTheCaption)
 {
     load({{QStringLiteral("S1")}, {QStringLiteral("S2")}, {QStringLiteral("S3")}});
-    ShippingResult result;
-    QObject::connect(&shipping, &ApiBatchShipping::finished, &shipping,
-                     [&result](const ShippingResult &r) { result = r; });
-    ASSERT_EQ(run(), ApiBatchShipping::Start::Started);
+    ASSERT_EQ(run(), OperationOutcome::Status::Running);
 
     EXPECT_EQ(prompt.shown.at(0).text, QStringLiteral("是否开始执行批量发货?  (订单数:3)"));
     const QStringList expected = {
@@ -341,7 +340,7 @@ TEST_F(ApiShippingTest, ShipsEveryCheckedRowInListOrderCountingInTheCaption)
 
     EXPECT_EQ(result.shipped, 3);
     EXPECT_EQ(result.skipped, 0);
-    EXPECT_FALSE(result.stopped);
+    EXPECT_FALSE(outcome.failed());
     ASSERT_EQ(result.rows.size(), 3);
     EXPECT_EQ(result.rows.at(2).orderNumber, QStringLiteral("S3"));
     EXPECT_EQ(result.rows.at(2).outcome, ShippedRow::Outcome::Shipped);
@@ -444,7 +443,7 @@ TEST_F(ApiShippingTest, MemoStepRunsForAColourOrForATextWhileFlagsAreOn)
 
         ShippingOptions options;
         options.noFlag = c.noFlag;
-        ASSERT_EQ(run(options), ApiBatchShipping::Start::Started);
+        ASSERT_EQ(run(options), OperationOutcome::Status::Running);
         EXPECT_EQ(transport.methods(), c.methods);
         for (int i = 0; i < transport.posts.size(); ++i) {
             const auto params = transport.params(i);
@@ -521,7 +520,7 @@ TEST_F(ApiShippingTest, ShippingMethodFollowsVirtualGoodsAndResend)
 
         ShippingOptions options;
         options.resend = c.resend;
-        ASSERT_EQ(run(options), ApiBatchShipping::Start::Started);
+        ASSERT_EQ(run(options), OperationOutcome::Status::Running);
         ASSERT_EQ(transport.posts.size(), 1);
         const auto params = transport.params(0);
         EXPECT_EQ(params.value(QStringLiteral("method")), c.topMethod);
@@ -592,14 +591,9 @@ TEST_F(ApiShippingTest, RefusedRowStopsTheBatchOrIsSkipped)
         transport.answer(c.reply);
         load({{QStringLiteral("S1")}, {QStringLiteral("S2")}, {QStringLiteral("S3")}});
 
-        ShippingResult result;
-        const QMetaObject::Connection connection =
-            QObject::connect(&shipping, &ApiBatchShipping::finished, &shipping,
-                             [&result](const ShippingResult &r) { result = r; });
         ShippingOptions options;
         options.ignoreErrors = c.ignoreErrors;
-        ASSERT_EQ(run(options), ApiBatchShipping::Start::Started);
-        QObject::disconnect(connection);
+        ASSERT_EQ(run(options), OperationOutcome::Status::Running);
 
         EXPECT_EQ(status(QStringLiteral("S1")), Shipped);
         // The refused row keeps its status text and its stored status.
@@ -616,7 +610,7 @@ TEST_F(ApiShippingTest, RefusedRowStopsTheBatchOrIsSkipped)
             EXPECT_EQ(result.rows.at(1).outcome, ShippedRow::Outcome::Skipped);
             EXPECT_EQ(result.shipped, 2);
             EXPECT_EQ(result.skipped, 1);
-            EXPECT_FALSE(result.stopped);
+            EXPECT_FALSE(outcome.failed());
         } else {
             EXPECT_EQ(messages().at(0).text, c.message);
             EXPECT_EQ(messages().at(0).icon, c.icon);
@@ -625,7 +619,7 @@ TEST_F(ApiShippingTest, RefusedRowStopsTheBatchOrIsSkipped)
             EXPECT_EQ(transport.posts.size(), 2);
             EXPECT_EQ(result.rows.at(1).outcome, ShippedRow::Outcome::Failed);
             EXPECT_FALSE(result.rows.at(1).reason.contains(Session));
-            EXPECT_TRUE(result.stopped);
+            EXPECT_TRUE(outcome.failed());
         }
     }
 }
@@ -643,7 +637,7 @@ TEST_F(ApiShippingTest, ChecksChangedDuringTheBatchDecideWhatIsShippedNext)
             model.setChecked(row(QStringLiteral("S4")), true);
         }
     };
-    ASSERT_EQ(run(), ApiBatchShipping::Start::Started);
+    ASSERT_EQ(run(), OperationOutcome::Status::Running);
     QStringList tids;
     for (int i = 0; i < transport.posts.size(); ++i)
         tids.append(transport.params(i).value(QStringLiteral("tid")));
@@ -664,16 +658,13 @@ TEST_F(ApiShippingTest, CancelEndsTheBatchAtTheNextRow)
         progress.hide();
         state.CancelRequested = true;
     };
-    ShippingResult result;
-    QObject::connect(&shipping, &ApiBatchShipping::finished, &shipping,
-                     [&result](const ShippingResult &r) { result = r; });
-    ASSERT_EQ(run(), ApiBatchShipping::Start::Started);
+    ASSERT_EQ(run(), OperationOutcome::Status::Running);
     EXPECT_EQ(transport.posts.size(), 1);
     EXPECT_EQ(status(QStringLiteral("S1")), Shipped);
     EXPECT_TRUE(checked(QStringLiteral("S2")));
     EXPECT_TRUE(checked(QStringLiteral("S3")));
     EXPECT_TRUE(messages().isEmpty());
-    EXPECT_TRUE(result.cancelled);
+    EXPECT_TRUE(outcome.status == OperationOutcome::Status::Cancelled);
     EXPECT_EQ(result.shipped, 1);
     EXPECT_FALSE(shipping.isRunning());
 }
@@ -686,7 +677,7 @@ TEST_F(ApiShippingTest, StoreIsUpdatedByTheRowsOwnKey)
     const qint64 first = model.row(0).subItem(SubItem::Uniqid).toLongLong();
     model.setChecked(1, false);
     log.setVisible(true);
-    ASSERT_EQ(run(), ApiBatchShipping::Start::Started);
+    ASSERT_EQ(run(), OperationOutcome::Status::Running);
     Statement rows = db.prepare(
         QStringLiteral("select uniqid, trade_status from TB_Order_Object order by uniqid"));
     int shipped = 0;
@@ -711,10 +702,10 @@ TEST_F(ApiShippingTest, MarkingVirtualGoodsChecksPaidRowsAndShipsThemWithoutWayb
           {QStringLiteral("S3"), 2, QString()}});
     EXPECT_EQ(model.GetItemCount(), 0);
 
-    VirtualGoods::N53Click(model, {});
+    markVirtualGoods(model, {});
     EXPECT_EQ(model.row(0).subItem(SubItem::Method), QStringLiteral("快递"));
 
-    VirtualGoods::N53Click(model, {row(QStringLiteral("S1")), row(QStringLiteral("S2"))});
+    markVirtualGoods(model, {row(QStringLiteral("S1")), row(QStringLiteral("S2"))});
     EXPECT_EQ(model.row(row(QStringLiteral("S1"))).subItem(SubItem::Method), Virtual);
     EXPECT_TRUE(checked(QStringLiteral("S1")));
     // A shipped row gets the method but no check mark.
@@ -729,7 +720,7 @@ TEST_F(ApiShippingTest, MarkingVirtualGoodsChecksPaidRowsAndShipsThemWithoutWayb
                   .toInt(),
               0);
 
-    ASSERT_EQ(run(), ApiBatchShipping::Start::Started);
+    ASSERT_EQ(run(), OperationOutcome::Status::Running);
     ASSERT_EQ(transport.posts.size(), 1);
     EXPECT_EQ(transport.params(0).value(QStringLiteral("method")),
               QStringLiteral("taobao.logistics.dummy.send"));

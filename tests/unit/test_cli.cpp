@@ -1,5 +1,6 @@
 #include "accounts/accountstore.h"
 #include "clirunner.h"
+#include "fixedclock.h"
 #include "store/database.h"
 #include "store/parameters.h"
 #include "store/storeopener.h"
@@ -22,11 +23,15 @@ struct CliResult
     QString err;
 };
 
+// The day the commands see as today.
+const FixedClock CliClock{QDateTime(QDate(2024, 5, 20), QTime(8, 7, 9))};
+
 CliResult runCli(const QStringList &arguments)
 {
     QString out, err;
     QTextStream outStream(&out), errStream(&err);
     CliRunner runner(outStream, errStream, QString());
+    runner.setClock(CliClock);
     const int status = runner.run(arguments);
     outStream.flush();
     errStream.flush();
@@ -39,6 +44,7 @@ CliResult runCliWithInput(const QStringList &arguments, const QString &input)
     QString out, err;
     QTextStream outStream(&out), errStream(&err);
     CliRunner runner(outStream, errStream, QString());
+    runner.setClock(CliClock);
     const int status = runner.run(arguments, &input);
     outStream.flush();
     errStream.flush();
@@ -140,7 +146,7 @@ protected:
 
     static QString today(int daysBack = 0)
     {
-        return QDate::currentDate().addDays(-daysBack).toString(QStringLiteral("yyyy-MM-dd")) +
+        return CliClock.today().addDays(-daysBack).toString(QStringLiteral("yyyy-MM-dd")) +
                QStringLiteral(" 12:00:00");
     }
 

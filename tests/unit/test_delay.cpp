@@ -1,4 +1,4 @@
-#include "text/delay.h"
+#include "session/eventwait.h"
 
 #include <QCoreApplication>
 #include <QTimer>

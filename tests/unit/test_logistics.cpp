@@ -1,13 +1,7 @@
 #include "logistics/logisticsexport.h"
 #include "logistics/logisticsimport.h"
 #include "logistics/logisticsstore.h"
-#include "recordingprogress.h"
-#include "recordingprompt.h"
-#include "session/debuglog.h"
-#include "session/progress.h"
-#include "store/database.h"
-#include "store/storeopener.h"
-#include "testfolder.h"
+#include "testcontext.h"
 #include "text/csvfile.h"
 #include "text/gbk.h"
 
@@ -38,11 +32,6 @@ LogisticsCompany company(const char *id, const char *name, const char *code)
 class LogisticsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(openStore(db, folder.storeFile(), defaultStorePassword()).opened);
-    }
-
     void insert(const QVector<LogisticsCompany> &companies)
     {
         for (const LogisticsCompany &c : companies)
@@ -53,8 +42,9 @@ protected:
 
     QVector<LogisticsCompany> stored() { return LogisticsStore(db).search(QString()); }
 
-    TestFolder folder;
-    Database db;
+    TestContext context;
+    TestFolder &folder = context.folder;
+    Database &db = context.db;
 };
 
 // --- Search and lookup -------------------------------------------------------
@@ -181,42 +171,37 @@ TEST_F(LogisticsTest, ExportAsksForFileAndConfirms)
 class LogisticsImportTest : public LogisticsTest
 {
 protected:
-    void SetUp() override
-    {
-        LogisticsTest::SetUp();
-        insert({company("old", "旧公司", "OLD")});
-    }
+    void SetUp() override { insert({company("old", "旧公司", "OLD")}); }
 
     // Writes `lines` (UTF-8 text) as a GBK file with CR LF and imports it,
     // answering the dialog with it.
-    LogisticsImport::Result importLines(const QStringList &lines)
+    OperationOutcome importLines(const QStringList &lines)
     {
         folder.write(QStringLiteral("base.csv"), CsvFile::encodeLines(lines));
         return importFile(folder.file(QStringLiteral("base.csv")));
     }
 
-    LogisticsImport::Result importFile(const QString &fileName)
+    OperationOutcome importFile(const QString &fileName)
     {
         prompt.setNextFileName(fileName);
-        LogisticsImport import(db, prompt, progress, log);
-        return import.NImportEMSClick();
+        LogisticsImport import(context.operation());
+        return import.importBaseData();
     }
 
     static QString header() { return QStringLiteral("Company_ID,Company_Name,ButtonID"); }
 
-    RecordingPrompt prompt;
-    RecordingProgress progress;
-    DebugLog log;
+    RecordingPrompt &prompt = context.prompt;
+    RecordingProgress &progress = context.progress;
+    DebugLog &log = context.log;
 };
 
 TEST_F(LogisticsImportTest, ReplacesTableWithFileRows)
 {
-    const LogisticsImport::Result result =
-        importLines({header(), text("1,顺丰速运,SF"), QString(), QStringLiteral("   "),
-                     text("2,申通快递,STO")});
-    EXPECT_TRUE(result.ran);
-    EXPECT_FALSE(result.failed);
-    EXPECT_EQ(result.imported, 2);
+    const OperationOutcome result = importLines({header(), text("1,顺丰速运,SF"), QString(),
+                                                 QStringLiteral("   "), text("2,申通快递,STO")});
+    EXPECT_TRUE(result.ran());
+    EXPECT_FALSE(result.failed());
+    EXPECT_EQ(result.count, 2);
     EXPECT_EQ(stored(), (QVector<LogisticsCompany>{company("1", "顺丰速运", "SF"),
                                                    company("2", "申通快递", "STO")}));
 
@@ -243,11 +228,11 @@ TEST_F(LogisticsImportTest, ReplacesTableWithFileRows)
 
 TEST_F(LogisticsImportTest, FieldsAreStoredAsWritten)
 {
-    const LogisticsImport::Result result =
+    const OperationOutcome result =
         importLines({header(), text(" 1 , 顺丰 速运 ,SF "), text("2,\t\"申通\"\t,STO"),
                      text("3,O'Brien's,O'B"), text(",,")});
-    EXPECT_FALSE(result.failed) << prompt.lastText().toStdString();
-    EXPECT_EQ(result.imported, 4);
+    EXPECT_FALSE(result.failed()) << prompt.lastText().toStdString();
+    EXPECT_EQ(result.count, 4);
     EXPECT_EQ(stored(),
               (QVector<LogisticsCompany>{company(" 1 ", " 顺丰 速运 ", "SF "),
                                          company("2", "\t\"申通\"\t", "STO"),
@@ -258,9 +243,9 @@ TEST_F(LogisticsImportTest, HeaderOnlyOrEmptyFileEmptiesTable)
 {
     for (const QStringList &lines : {QStringList{header()}, QStringList{}}) {
         insert({company("old", "旧公司", "OLD")});
-        const LogisticsImport::Result result = importLines(lines);
-        EXPECT_FALSE(result.failed);
-        EXPECT_EQ(result.imported, 0);
+        const OperationOutcome result = importLines(lines);
+        EXPECT_FALSE(result.failed());
+        EXPECT_EQ(result.count, 0);
         EXPECT_TRUE(stored().isEmpty());
         EXPECT_EQ(prompt.lastText(), text("导入数据,请确认. 共 0 项"));
         EXPECT_FALSE(progress.visible);
@@ -281,11 +266,11 @@ TEST_F(LogisticsImportTest, WrongFieldCountEndsImportKeepingEarlierRows)
         {"韵达", "'韵达'", 1},
     };
     for (const auto &c : cases) {
-        const LogisticsImport::Result result =
+        const OperationOutcome result =
             importLines({header(), text("1,顺丰速运,SF"), text("2,申通快递,STO"), text(c.badLine),
                          text("4,中通快递,ZTO")});
-        EXPECT_TRUE(result.failed) << c.badLine;
-        EXPECT_EQ(result.imported, 2);
+        EXPECT_TRUE(result.failed()) << c.badLine;
+        EXPECT_EQ(result.count, 2);
         EXPECT_EQ(stored(), (QVector<LogisticsCompany>{company("1", "顺丰速运", "SF"),
                                                        company("2", "申通快递", "STO")}));
         EXPECT_EQ(prompt.lastText(),
@@ -306,10 +291,10 @@ TEST_F(LogisticsImportTest, StoreRefusingALineKeepsEarlierRows)
 {
     db.exec(QStringLiteral("create trigger refuse before insert on TB_Logistics "
                            "when new.ButtonID='BAD' begin select raise(abort,'refused'); end"));
-    const LogisticsImport::Result result =
+    const OperationOutcome result =
         importLines({header(), text("1,顺丰速运,SF"), text("2,坏,BAD"), text("3,中通快递,ZTO")});
-    EXPECT_TRUE(result.failed);
-    EXPECT_EQ(result.imported, 1);
+    EXPECT_TRUE(result.failed());
+    EXPECT_EQ(result.count, 1);
     EXPECT_EQ(stored(), QVector<LogisticsCompany>{company("1", "顺丰速运", "SF")});
     EXPECT_EQ(prompt.lastText(), CsvFile::importFailureMessage(1, QStringLiteral("refused")));
     EXPECT_EQ(log.lines().constLast(),
@@ -321,9 +306,9 @@ TEST_F(LogisticsImportTest, UnreadableFileChangesNothing)
 {
     for (const QString &fileName :
          {folder.file(QStringLiteral("missing.csv")), folder.path() /* a folder */}) {
-        const LogisticsImport::Result result = importFile(fileName);
-        EXPECT_TRUE(result.failed);
-        EXPECT_EQ(result.imported, 0);
+        const OperationOutcome result = importFile(fileName);
+        EXPECT_TRUE(result.failed());
+        EXPECT_EQ(result.count, 0);
         EXPECT_EQ(stored(), QVector<LogisticsCompany>{company("old", "旧公司", "OLD")});
         EXPECT_TRUE(prompt.lastText().startsWith(
             text("导入失败请检查csv文件内容是否正确.\r\n其中 0 项已被导入.ERROR:")))
@@ -342,8 +327,8 @@ TEST_F(LogisticsImportTest, ReadsGbkAndUtf8Files)
                                     QByteArray("\xEF\xBB\xBF") + content.toUtf8()};
     for (const QByteArray &bytes : encodings) {
         folder.write(QStringLiteral("base.csv"), bytes);
-        const LogisticsImport::Result result = importFile(folder.file(QStringLiteral("base.csv")));
-        EXPECT_EQ(result.imported, 2) << prompt.lastText().toStdString();
+        const OperationOutcome result = importFile(folder.file(QStringLiteral("base.csv")));
+        EXPECT_EQ(result.count, 2) << prompt.lastText().toStdString();
         EXPECT_EQ(stored(), (QVector<LogisticsCompany>{company("1", "顺丰速运", "SF"),
                                                        company("2", "邮政EMS", "EMS")}));
     }
@@ -353,22 +338,22 @@ TEST_F(LogisticsImportTest, CancelOrNoOrBusyChangesNothing)
 {
     const QString file = folder.file(QStringLiteral("base.csv"));
     folder.write(QStringLiteral("base.csv"), CsvFile::encodeLines({header(), text("1,顺丰,SF")}));
-    LogisticsImport import(db, prompt, progress, log);
+    LogisticsImport import(context.operation());
 
     // No file chosen: no question.
-    EXPECT_FALSE(import.NImportEMSClick().ran);
+    EXPECT_FALSE(import.importBaseData().ran());
     EXPECT_TRUE(prompt.shown.isEmpty());
 
     // The question answered No.
     prompt.setNextFileName(file);
     prompt.setNextAnswer(false);
-    EXPECT_FALSE(import.NImportEMSClick().ran);
+    EXPECT_FALSE(import.importBaseData().ran());
     EXPECT_EQ(prompt.shown.size(), 1);
 
     // Another operation holds the progress panel: nothing is asked.
     progress.visible = true;
     prompt.setNextFileName(file);
-    EXPECT_FALSE(import.NImportEMSClick().ran);
+    EXPECT_FALSE(import.importBaseData().ran());
     EXPECT_EQ(prompt.shown.size(), 1);
     EXPECT_EQ(prompt.dialogTitles.size(), 2);
 

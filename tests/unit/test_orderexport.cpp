@@ -2,13 +2,7 @@
 #include "orders/orderimport.h"
 #include "orders/orderlistmodel.h"
 #include "orders/orderlistrefresh.h"
-#include "recordingprompt.h"
-#include "session/debuglog.h"
-#include "session/progress.h"
-#include "session/sessionstate.h"
-#include "store/database.h"
-#include "store/storeopener.h"
-#include "testfolder.h"
+#include "testcontext.h"
 #include "text/csvfile.h"
 #include "text/gbk.h"
 
@@ -39,7 +33,6 @@ class ExportTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(openStore(db, folder.storeFile(), defaultStorePassword()).opened);
         state.TLOGIN.SourceName = state.TLOGIN.SourceShop = Shop;
         state.TLOGIN.ObjectName = state.TLOGIN.ObjectShop = Shop;
     }
@@ -52,10 +45,10 @@ protected:
         filter.side = model.side();
         filter.shop = Shop;
         filter.from = QDate(2000, 1, 1);
-        filter.to = QDate::currentDate();
+        filter.to = context.clock.today();
         filter.statuses = {1, 2, 3, 4, 5};
-        OrderListRefresh refresher(db, state, progress, log, prompt);
-        ASSERT_FALSE(refresher.RefreshData(filter, model).failed);
+        OrderListRefresh refresher(context.operation());
+        ASSERT_FALSE(refresher.RefreshData(filter, model).failed());
     }
 
     QString uniqidOf(const QString &table)
@@ -63,12 +56,11 @@ protected:
         return db.scalar(QStringLiteral("select max(uniqid) from ") + table).toString();
     }
 
-    TestFolder folder;
-    Database db;
-    SessionState state;
-    SilentProgress progress;
-    DebugLog log;
-    RecordingPrompt prompt;
+    TestContext context;
+    TestFolder &folder = context.folder;
+    Database &db = context.db;
+    SessionState &state = context.state;
+    RecordingPrompt &prompt = context.prompt;
 };
 
 // The sold list writes every column after the check box column, the hidden
@@ -143,7 +135,7 @@ TEST_F(ExportTest, EmptyListWritesTheHeaderAlone)
 TEST_F(ExportTest, CancelledDialogWritesNothing)
 {
     OrderListModel model(OrderSide::Source);
-    EXPECT_FALSE(OrderExport::ExportCSV(model, QStringLiteral("已买_"), prompt));
+    EXPECT_FALSE(OrderExport::ExportCSV(model, QStringLiteral("已买_"), prompt, context.clock.today()));
     EXPECT_FALSE(OrderExport::DownloadTemplate(OrderSide::Object, prompt));
     EXPECT_TRUE(prompt.shown.isEmpty());
     EXPECT_EQ(prompt.dialogTitles, texts({"导出数据", "下载导入模版"}));
@@ -155,7 +147,7 @@ TEST_F(ExportTest, WriteFailureIsShown)
     OrderListModel model(OrderSide::Object);
     const QString file = folder.file(QStringLiteral("no/such/folder/x.csv"));
     prompt.setNextFileName(file);
-    EXPECT_FALSE(OrderExport::ExportCSV(model, QString(), prompt));
+    EXPECT_FALSE(OrderExport::ExportCSV(model, QString(), prompt, context.clock.today()));
     prompt.setNextFileName(file);
     EXPECT_FALSE(OrderExport::DownloadTemplate(OrderSide::Source, prompt));
     ASSERT_EQ(prompt.shown.size(), 2);
@@ -199,9 +191,9 @@ TEST_F(ExportTest, TemplatesNameTheImportFields)
         lines.append(values.join(QLatin1Char(',')));
         ASSERT_TRUE(CsvFile::writeLines(file, lines, &error));
         prompt.setNextFileName(file);
-        OrderImport import(db, state, progress, log, prompt);
-        const OrderImport::Result result = import.ImportData(side, false);
-        EXPECT_EQ(result.outcome, OrderImport::Outcome::Imported);
+        OrderImport import(context.operation());
+        const OperationOutcome result = import.ImportData(side, false);
+        EXPECT_EQ(result.status, OperationOutcome::Status::Done);
         EXPECT_EQ(result.count, 1);
     }
 }
@@ -225,7 +217,7 @@ TEST_F(ExportTest, ImportedFieldsComeBackInTheExport)
         ASSERT_TRUE(CsvFile::writeLines(
             file, QStringList{captions.join(QLatin1Char(','))} + dataLines, &error));
         prompt.setNextFileName(file);
-        OrderImport import(db, state, progress, log, prompt);
+        OrderImport import(context.operation());
         ASSERT_EQ(import.ImportData(side, false).count, dataLines.size());
 
         OrderListModel model(side);

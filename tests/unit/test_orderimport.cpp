@@ -1,12 +1,5 @@
 #include "orders/orderimport.h"
-#include "recordingprogress.h"
-#include "recordingprompt.h"
-#include "session/debuglog.h"
-#include "session/progress.h"
-#include "session/sessionstate.h"
-#include "store/database.h"
-#include "store/storeopener.h"
-#include "testfolder.h"
+#include "testcontext.h"
 #include "text/csvfile.h"
 #include "text/gbk.h"
 
@@ -38,19 +31,18 @@ class ImportTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(openStore(db, folder.storeFile(), defaultStorePassword()).opened);
         state.TLOGIN.SourceName = Buyer;
         state.TLOGIN.ObjectName = Seller;
     }
 
     // Writes the lines (GBK, CR LF) and imports them with every question
     // answered yes.
-    OrderImport::Result importLines(OrderSide side, const QStringList &lines, bool append = false)
+    OperationOutcome importLines(OrderSide side, const QStringList &lines, bool append = false)
     {
         return importBytes(side, CsvFile::encodeLines(lines), append);
     }
 
-    OrderImport::Result importBytes(OrderSide side, const QByteArray &bytes, bool append = false)
+    OperationOutcome importBytes(OrderSide side, const QByteArray &bytes, bool append = false)
     {
         const QString name = QStringLiteral("in%1.csv").arg(++m_files);
         folder.write(name, bytes);
@@ -58,9 +50,9 @@ protected:
         return run(side, append);
     }
 
-    OrderImport::Result run(OrderSide side, bool append)
+    OperationOutcome run(OrderSide side, bool append)
     {
-        OrderImport import(db, state, progress, log, prompt);
+        OrderImport import(context.operation());
         return import.ImportData(side, append);
     }
 
@@ -108,12 +100,14 @@ protected:
         return rows;
     }
 
-    TestFolder folder;
-    Database db;
-    SessionState state;
-    RecordingProgress progress;
-    DebugLog log;
-    RecordingPrompt prompt;
+    TestContext context;
+    TestFolder &folder = context.folder;
+    Database &db = context.db;
+    SessionState &state = context.state;
+    RecordingProgress &progress = context.progress;
+    DebugLog &log = context.log;
+    RecordingPrompt &prompt = context.prompt;
+    FixedClock &clock = context.clock;
 
 private:
     int m_files = 0;
@@ -129,15 +123,15 @@ QStringList texts(std::initializer_list<const char *> items)
 
 TEST_F(ImportTest, SoldLinesOfNineTenAndTwelveFields)
 {
-    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
-    const OrderImport::Result result =
+    const QDateTime before = clock.now().addSecs(-1);
+    const OperationOutcome result =
         importLines(OrderSide::Object,
                     {SoldHeader, QStringLiteral("S1,B1,快递,顺丰,SF1,杭州市西湖区,张三,139,0571"),
                      QStringLiteral("S2,B2,快递,中通,ZT2,上海市,李四,138,,ID2"),
                      QStringLiteral("S3,,虚拟物品,,,北京市,王五,137,010,ID3,红色,先发")});
-    const QDateTime after = QDateTime::currentDateTime().addSecs(1);
+    const QDateTime after = clock.now().addSecs(1);
 
-    EXPECT_EQ(result.outcome, OrderImport::Outcome::Imported);
+    EXPECT_EQ(result.status, OperationOutcome::Status::Done);
     EXPECT_EQ(result.count, 3);
     EXPECT_EQ(soldRows(),
               (QList<QStringList>{texts({"S1", "B1", "快递", "顺丰", "SF1", "杭州市西湖区", "张三",
@@ -169,7 +163,7 @@ TEST_F(ImportTest, SoldLinesOfNineTenAndTwelveFields)
 
 TEST_F(ImportTest, BoughtLinesBelongToTheBuyerAsShipped)
 {
-    const OrderImport::Result result =
+    const OperationOutcome result =
         importLines(OrderSide::Source,
                     {BoughtHeader, QStringLiteral("B1,S1,快递,顺丰,SF1,杭州,张三,139,0571")});
     EXPECT_EQ(result.count, 1);
@@ -208,7 +202,7 @@ TEST_F(ImportTest, FieldCounts)
     };
     for (const Case &c : cases) {
         const QString order = QStringLiteral("N%1-%2").arg(int(c.side)).arg(c.fields);
-        const OrderImport::Result result = importLines(
+        const OperationOutcome result = importLines(
             c.side, {QStringLiteral("header"), lineOf(order, c.fields)}, /*append=*/true);
         const std::string label = order.toStdString();
         EXPECT_EQ(OrderImport::acceptsFieldCount(c.side, c.fields), c.accepted) << label;
@@ -229,11 +223,11 @@ TEST_F(ImportTest, FieldCounts)
 TEST_F(ImportTest, FailureInTheMiddleKeepsTheRowsBefore)
 {
     existing(OrderSide::Object, Seller, QStringLiteral("old"));
-    const OrderImport::Result result = importLines(
+    const OperationOutcome result = importLines(
         OrderSide::Object,
         {SoldHeader, lineOf(QStringLiteral("S1"), 9), QString(), lineOf(QStringLiteral("S2"), 12),
          QStringLiteral("S3,a,b,c,d,e,f,g,h,i,O'Neil"), lineOf(QStringLiteral("S4"), 9)});
-    EXPECT_EQ(result.outcome, OrderImport::Outcome::Failed);
+    EXPECT_EQ(result.status, OperationOutcome::Status::Failed);
     EXPECT_EQ(result.count, 2);
     // Replace mode deleted the old row before the failure; it stays deleted.
     EXPECT_EQ(orders(OrderSide::Object, Seller), texts({"S1", "S2"}));
@@ -263,7 +257,7 @@ TEST_F(ImportTest, ReplaceTouchesOnlyTheAccountsRowsAppendKeepsThem)
         existing(OrderSide::Source, Buyer, QStringLiteral("mine"));
         existing(OrderSide::Source, QStringLiteral("other"), QStringLiteral("theirs"));
         existing(OrderSide::Source, QStringLiteral("buyer:sub"), QStringLiteral("sub"));
-        const OrderImport::Result result = importLines(
+        const OperationOutcome result = importLines(
             OrderSide::Source, {BoughtHeader, lineOf(QStringLiteral("new"), 9)}, append);
         EXPECT_EQ(result.count, 1);
         EXPECT_EQ(orders(OrderSide::Source, Buyer),
@@ -282,8 +276,8 @@ TEST_F(ImportTest, FilesWithoutDataWarnAndDeleteNothing)
                                 CsvFile::encodeLines({SoldHeader})};
     for (const QByteArray &bytes : files) {
         progress.calls.clear();
-        const OrderImport::Result result = importBytes(OrderSide::Object, bytes);
-        EXPECT_EQ(result.outcome, OrderImport::Outcome::NoData);
+        const OperationOutcome result = importBytes(OrderSide::Object, bytes);
+        EXPECT_EQ(result.status, OperationOutcome::Status::Refused);
         EXPECT_FALSE(result.ran());
         EXPECT_EQ(prompt.lastText(), QStringLiteral("导入的文件没有数据，请检查后再导入."));
         EXPECT_EQ(prompt.shown.last().icon, Prompt::Icon::Warning);
@@ -294,7 +288,7 @@ TEST_F(ImportTest, FilesWithoutDataWarnAndDeleteNothing)
 
 TEST_F(ImportTest, BlankLinesSkippedBlanksAndQuotesRemoved)
 {
-    const OrderImport::Result result = importLines(
+    const OperationOutcome result = importLines(
         OrderSide::Source,
         {lineOf(QStringLiteral("first-line-is-always-skipped"), 9), QString(),
          QStringLiteral("   "), QStringLiteral("\t \t"),
@@ -319,7 +313,7 @@ TEST_F(ImportTest, ApostrophesAreStoredAsWritten)
 {
     state.TLOGIN.ObjectName = QStringLiteral("O'Shop");
     existing(OrderSide::Object, QStringLiteral("O'Shop"), QStringLiteral("old"));
-    const OrderImport::Result result = importLines(
+    const OperationOutcome result = importLines(
         OrderSide::Object,
         {SoldHeader, QStringLiteral("S'1,B1,x,y,z,O'Neil's');drop/**/table/**/_Account;--,n,m,p")});
     EXPECT_EQ(result.count, 1);
@@ -336,7 +330,7 @@ TEST_F(ImportTest, EmptyAccountName)
     state.TLOGIN.ObjectName.clear();
     existing(OrderSide::Object, QString(), QStringLiteral("old-empty"));
     existing(OrderSide::Object, Seller, QStringLiteral("seller's"));
-    const OrderImport::Result result =
+    const OperationOutcome result =
         importLines(OrderSide::Object, {SoldHeader, lineOf(QStringLiteral("new"), 9)});
     EXPECT_EQ(result.count, 1);
     EXPECT_EQ(orders(OrderSide::Object, QString()), texts({"new"}));
@@ -366,18 +360,18 @@ TEST_F(ImportTest, NothingHappensWithoutAFileOrAYes)
 {
     existing(OrderSide::Source, Buyer, QStringLiteral("old"));
     // No file chosen: no question either.
-    EXPECT_EQ(run(OrderSide::Source, false).outcome, OrderImport::Outcome::Cancelled);
+    EXPECT_EQ(run(OrderSide::Source, false).status, OperationOutcome::Status::Declined);
     EXPECT_TRUE(prompt.shown.isEmpty());
     // The question answered No.
     prompt.setNextAnswer(false);
     folder.write(QStringLiteral("x.csv"),
                  CsvFile::encodeLines({BoughtHeader, lineOf(QStringLiteral("B"), 9)}));
     prompt.setNextFileName(folder.file(QStringLiteral("x.csv")));
-    EXPECT_EQ(run(OrderSide::Source, false).outcome, OrderImport::Outcome::Cancelled);
+    EXPECT_EQ(run(OrderSide::Source, false).status, OperationOutcome::Status::Declined);
     EXPECT_TRUE(progress.calls.isEmpty());
     // Another operation running: not even the dialog.
     progress.visible = true;
-    EXPECT_EQ(run(OrderSide::Source, false).outcome, OrderImport::Outcome::Busy);
+    EXPECT_EQ(run(OrderSide::Source, false).status, OperationOutcome::Status::Busy);
     EXPECT_EQ(prompt.dialogTitles.size(), 2);
     EXPECT_EQ(orders(OrderSide::Source, Buyer), texts({"old"}));
 }
@@ -387,8 +381,8 @@ TEST_F(ImportTest, UnreadableFileChangesNothing)
 {
     existing(OrderSide::Source, Buyer, QStringLiteral("old"));
     prompt.setNextFileName(folder.file(QStringLiteral("missing.csv")));
-    const OrderImport::Result result = run(OrderSide::Source, false);
-    EXPECT_EQ(result.outcome, OrderImport::Outcome::Failed);
+    const OperationOutcome result = run(OrderSide::Source, false);
+    EXPECT_EQ(result.status, OperationOutcome::Status::Failed);
     EXPECT_TRUE(result.ran());
     EXPECT_TRUE(prompt.lastText().startsWith(
         QStringLiteral("导入失败请检查csv文件内容是否正确.\r\n其中 0 项已被导入.ERROR:")));
@@ -403,10 +397,10 @@ TEST_F(ImportTest, StoreRefusalEndsTheImport)
     db.exec(
         QStringLiteral("create trigger refuse before insert on TB_Order_Source"
                        " when new.bizOrderId = 'bad' begin select raise(abort, 'refused'); end"));
-    const OrderImport::Result result = importLines(
+    const OperationOutcome result = importLines(
         OrderSide::Source, {BoughtHeader, lineOf(QStringLiteral("good"), 9),
                             lineOf(QStringLiteral("bad"), 9), lineOf(QStringLiteral("later"), 9)});
-    EXPECT_EQ(result.outcome, OrderImport::Outcome::Failed);
+    EXPECT_EQ(result.status, OperationOutcome::Status::Failed);
     EXPECT_EQ(result.count, 1);
     EXPECT_EQ(orders(OrderSide::Source, Buyer), texts({"good"}));
     EXPECT_EQ(prompt.lastText(), CsvFile::importFailureMessage(1, QStringLiteral("refused")));

@@ -1,14 +1,7 @@
 #include "orders/orderlistmodel.h"
 #include "orders/orderlistrefresh.h"
-#include "recordingprogress.h"
-#include "recordingprompt.h"
-#include "session/debuglog.h"
-#include "session/progress.h"
-#include "session/sessionstate.h"
-#include "store/database.h"
-#include "store/storeopener.h"
 #include "storerows.h"
-#include "testfolder.h"
+#include "testcontext.h"
 
 #include <QVariantMap>
 
@@ -25,11 +18,6 @@ const QString Virtual = QStringLiteral("虚拟物品");
 class RefreshTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(openStore(db, folder.storeFile(), defaultStorePassword()).opened);
-    }
-
     // Inserts one order row; columns not named keep the table's defaults.
     void insert(const QString &table, const QVariantMap &values) { insertRow(db, table, values); }
 
@@ -74,9 +62,9 @@ protected:
         return f;
     }
 
-    OrderListRefresh::Result refresh(const ListFilter &f, OrderListModel &model)
+    OperationOutcome refresh(const ListFilter &f, OrderListModel &model)
     {
-        OrderListRefresh refresher(db, state, progress, log, prompt);
+        OrderListRefresh refresher(context.operation());
         return refresher.RefreshData(f, model);
     }
 
@@ -97,12 +85,12 @@ protected:
         return all;
     }
 
-    TestFolder folder;
-    Database db;
-    SessionState state;
-    RecordingProgress progress;
-    DebugLog log;
-    RecordingPrompt prompt;
+    TestContext context;
+    Database &db = context.db;
+    SessionState &state = context.state;
+    RecordingProgress &progress = context.progress;
+    DebugLog &log = context.log;
+    RecordingPrompt &prompt = context.prompt;
 };
 
 QStringList list(std::initializer_list<const char *> texts)
@@ -132,11 +120,11 @@ TEST_F(RefreshTest, BoughtRowCells)
             {QStringLiteral("receiver_phone"), QStringLiteral("010-1234")},
             {QStringLiteral("seller_nick"), QStringLiteral("supplier")}});
     OrderListModel model(OrderSide::Source);
-    const OrderListRefresh::Result result = refresh(filter(OrderSide::Source), model);
-    ASSERT_TRUE(result.ran);
-    EXPECT_FALSE(result.failed);
-    EXPECT_FALSE(result.cancelled);
-    ASSERT_EQ(result.rows, 1);
+    const OperationOutcome result = refresh(filter(OrderSide::Source), model);
+    ASSERT_TRUE(result.ran());
+    EXPECT_FALSE(result.failed());
+    EXPECT_FALSE(result.status == OperationOutcome::Status::Cancelled);
+    ASSERT_EQ(result.count, 1);
     ASSERT_EQ(model.size(), 1);
     const QString uniqid =
         db.scalar(QStringLiteral("select uniqid from TB_Order_Source")).toString();
@@ -192,7 +180,7 @@ TEST_F(RefreshTest, SoldRowCellsWithAndWithoutAssociation)
     };
     for (const Case &c : cases) {
         OrderListModel model(OrderSide::Object);
-        ASSERT_EQ(refresh(filter(OrderSide::Object, c.association), model).rows, 1);
+        ASSERT_EQ(refresh(filter(OrderSide::Object, c.association), model).count, 1);
         QStringList expected =
             list({"1", "买家已付款", "2024-05-10 08:09:10", "S200", "", "99.00", "0.46", "", "", "",
                   "", "上海", "李四", "139", "021", "shop", "customer"});
@@ -216,7 +204,7 @@ TEST_F(RefreshTest, ProgressPanelAndBusyRefusal)
     sold({{QStringLiteral("bizOrderId"), QStringLiteral("S1")}});
     OrderListModel model(OrderSide::Object);
     state.CancelRequested = false;
-    ASSERT_TRUE(refresh(filter(OrderSide::Object), model).ran);
+    ASSERT_TRUE(refresh(filter(OrderSide::Object), model).ran());
     EXPECT_EQ(progress.calls, (QStringList{QStringLiteral("panel 1"), QStringLiteral("show"),
                                            QStringLiteral("hide")}));
     ASSERT_FALSE(progress.captions.isEmpty());
@@ -229,8 +217,8 @@ TEST_F(RefreshTest, ProgressPanelAndBusyRefusal)
     progress.visible = true;
     progress.calls.clear();
     state.CancelRequested = true;
-    const OrderListRefresh::Result busy = refresh(filter(OrderSide::Object), model);
-    EXPECT_FALSE(busy.ran);
+    const OperationOutcome busy = refresh(filter(OrderSide::Object), model);
+    EXPECT_FALSE(busy.ran());
     EXPECT_EQ(model.size(), 1);
     EXPECT_TRUE(progress.calls.isEmpty());
     EXPECT_TRUE(state.CancelRequested);
@@ -518,8 +506,8 @@ TEST_F(RefreshTest, KeywordSearch)
             ListFilter f = filter(side);
             f.keyword = QString::fromUtf8(keyword);
             OrderListModel model(side);
-            const OrderListRefresh::Result result = refresh(f, model);
-            EXPECT_FALSE(result.failed) << keyword;
+            const OperationOutcome result = refresh(f, model);
+            EXPECT_FALSE(result.failed()) << keyword;
             EXPECT_EQ(model.size(), rows) << keyword << " side " << int(side);
         }
     }
@@ -558,13 +546,13 @@ TEST_F(RefreshTest, CancelKeepsRowsReadSoFar)
                 .arg(inserted));
     progress.onShow = [this] { state.CancelRequested = true; };
     OrderListModel model(OrderSide::Object);
-    const OrderListRefresh::Result result = refresh(filter(OrderSide::Object), model);
-    EXPECT_TRUE(result.ran);
-    EXPECT_FALSE(result.failed);
-    EXPECT_TRUE(result.cancelled);
+    const OperationOutcome result = refresh(filter(OrderSide::Object), model);
+    EXPECT_TRUE(result.ran());
+    EXPECT_FALSE(result.failed());
+    EXPECT_TRUE(result.status == OperationOutcome::Status::Cancelled);
     EXPECT_GT(model.size(), 0);
     EXPECT_LT(model.size(), inserted);
-    EXPECT_EQ(result.rows, model.size());
+    EXPECT_EQ(result.count, model.size());
     EXPECT_FALSE(state.CancelRequested);
     EXPECT_FALSE(progress.visible);
 }
@@ -576,10 +564,10 @@ TEST_F(RefreshTest, StoreErrorIsShownAndLogged)
     log.setVisible(true);
     OrderListModel model(OrderSide::Object);
     const ListFilter f = filter(OrderSide::Object, 3, true);
-    const OrderListRefresh::Result result = refresh(f, model);
-    EXPECT_TRUE(result.ran);
-    EXPECT_TRUE(result.failed);
-    EXPECT_EQ(result.rows, 0);
+    const OperationOutcome result = refresh(f, model);
+    EXPECT_TRUE(result.ran());
+    EXPECT_TRUE(result.failed());
+    EXPECT_EQ(result.count, 0);
     ASSERT_EQ(prompt.shown.size(), 1);
     EXPECT_EQ(prompt.shown[0].caption, QStringLiteral("提示"));
     EXPECT_EQ(prompt.shown[0].icon, Prompt::Icon::Error);

@@ -1,3 +1,4 @@
+#include "fixedclock.h"
 #include "session/debuglog.h"
 #include "top/topclient.h"
 #include "top/toptransport.h"
@@ -50,14 +51,14 @@ public:
 class TopClientTest : public ::testing::Test
 {
 protected:
-    TopClientTest() : client(transport, log, Url)
+    TopClientTest() : client(transport, log, clock, Url)
     {
         client.setCredentials({Session, AppKey, Secret});
-        client.setClock([] { return QDateTime(QDate(2013, 1, 5), QTime(8, 7, 9)); });
     }
 
     ScriptedTransport transport;
     DebugLog log;
+    FixedClock clock{QDateTime(QDate(2013, 1, 5), QTime(8, 7, 9))};
     TopClient client;
 };
 
@@ -307,7 +308,7 @@ TEST_F(TopClientTest, ReplyHandling)
         caseLog.setVisible(true);
         ScriptedTransport caseTransport;
         caseTransport.replies = {c.answer};
-        TopClient caseClient(caseTransport, caseLog, Url);
+        TopClient caseClient(caseTransport, caseLog, SystemClock::instance(), Url);
         caseClient.setCredentials({Session, AppKey, Secret});
         caseClient.setLastReply(q("stale"));
 

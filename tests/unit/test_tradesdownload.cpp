@@ -4,13 +4,7 @@
 
 #include "config/appsettings.h"
 #include "faketoptransport.h"
-#include "recordingprogress.h"
-#include "recordingprompt.h"
-#include "session/debuglog.h"
-#include "session/sessionstate.h"
-#include "store/database.h"
-#include "store/storeopener.h"
-#include "testfolder.h"
+#include "testcontext.h"
 #include "top/topclient.h"
 #include "top/tradesdownload.h"
 
@@ -66,8 +60,10 @@ protected:
     static void SetUpTestSuite() { CoreApplicationSuite::start(); }
     static void TearDownTestSuite() { CoreApplicationSuite::end(); }
 
-    TradesDownloadTest() : client(transport, log, QStringLiteral("http://127.0.0.1:9/router/rest"))
+    TradesDownloadTest()
+        : client(transport, log, context.clock, QStringLiteral("http://127.0.0.1:9/router/rest"))
     {
+        TopSettings &top = context.settings.top;
         top.appkeyA = QStringLiteral("59463185");
         top.secretA = QStringLiteral("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa");
         top.appkeyB = QStringLiteral("73941602");
@@ -80,7 +76,6 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(openStore(db, folder.storeFile(), defaultStorePassword()).opened);
         db.exec(QStringLiteral("insert into _Account(ntype, UserName, Password, session,"
                                " refresh_token, appkey) values (1, ?, 'x', ?, 'r', '59463185')"),
                 {Account, Session});
@@ -91,11 +86,11 @@ protected:
                                " '2024-05-10 00:00:00')"));
     }
 
-    TradesDownload::Start run(bool ignoreErrors = false)
+    OperationOutcome::Status run(bool ignoreErrors = false)
     {
         downloads.setIgnoreErrors([ignoreErrors] { return ignoreErrors; });
-        const TradesDownload::Start start = downloads.downtradesClick(options);
-        if (start == TradesDownload::Start::Started && downloads.isRunning()) {
+        const OperationOutcome::Status start = downloads.start(options).status;
+        if (start == OperationOutcome::Status::Running && downloads.isRunning()) {
             QEventLoop loop;
             QObject::connect(&downloads, &TradesDownload::finished, &loop, &QEventLoop::quit);
             // A guard against a download that never ends, not a time limit.
@@ -111,21 +106,20 @@ protected:
             .toInt();
     }
 
-    TestFolder folder;
-    Database db;
-    TopSettings top;
-    SessionState state;
-    RecordingProgress progress;
-    RecordingPrompt prompt;
-    DebugLog log;
+    TestContext context;
+    Database &db = context.db;
+    SessionState &state = context.state;
+    RecordingProgress &progress = context.progress;
+    RecordingPrompt &prompt = context.prompt;
+    DebugLog &log = context.log;
     FakeTopTransport transport;
     TopClient client;
     TradesDownloadOptions options;
-    TradesDownload downloads{db, state, progress, log, prompt, client, top};
-    TradesDownload::Result result;
+    TradesDownload downloads{context.operation(), client};
+    OperationOutcome result;
     QMetaObject::Connection keep =
         QObject::connect(&downloads, &TradesDownload::finished, &downloads,
-                         [this](const TradesDownload::Result &r) { result = r; });
+                         [this](const OperationOutcome &r) { result = r; });
 };
 
 TEST_F(TradesDownloadTest, PagesOfAHundredUntilAShortPage)
@@ -133,7 +127,7 @@ TEST_F(TradesDownloadTest, PagesOfAHundredUntilAShortPage)
     transport.answer(pageXml(250, 1, 100));
     transport.answer(pageXml(250, 101, 100));
     transport.answer(pageXml(250, 201, 50));
-    ASSERT_EQ(run(), TradesDownload::Start::Started);
+    ASSERT_EQ(run(), OperationOutcome::Status::Running);
 
     EXPECT_EQ(
         prompt.shown.at(0).text,
@@ -164,8 +158,8 @@ TEST_F(TradesDownloadTest, PagesOfAHundredUntilAShortPage)
     EXPECT_EQ(prompt.lastText(), QStringLiteral("完成下载,请确认."));
     EXPECT_EQ(prompt.shown.constLast().icon, Prompt::Icon::Information);
     EXPECT_FALSE(progress.visible);
-    EXPECT_EQ(result.downloaded, 250);
-    EXPECT_FALSE(result.failed);
+    EXPECT_EQ(result.count, 250);
+    EXPECT_FALSE(result.failed());
 
     EXPECT_EQ(count(QStringLiteral("seller_nick='shop'")), 250);
     // The account's earlier orders went with the first page; other sellers' stay.
@@ -177,10 +171,10 @@ TEST_F(TradesDownloadTest, ExactlyAHundredNeedsASecondRequest)
 {
     transport.answer(pageXml(100, 1, 100));
     transport.answer(pageXml(100, 101, 0));
-    ASSERT_EQ(run(), TradesDownload::Start::Started);
+    ASSERT_EQ(run(), OperationOutcome::Status::Running);
     EXPECT_EQ(transport.posts.size(), 2);
     EXPECT_EQ(progress.captions.constLast(), QStringLiteral("正在下载订单中...(100/100)"));
-    EXPECT_EQ(result.downloaded, 100);
+    EXPECT_EQ(result.count, 100);
     EXPECT_EQ(count(), 101);
 }
 
@@ -188,7 +182,7 @@ TEST_F(TradesDownloadTest, AllStatusesSendNoStatusFilter)
 {
     options.allStatuses = true;
     transport.answer(pageXml(1, 1, 1));
-    ASSERT_EQ(run(), TradesDownload::Start::Started);
+    ASSERT_EQ(run(), OperationOutcome::Status::Running);
     EXPECT_TRUE(prompt.shown.at(0).text.startsWith(QStringLiteral(
         "勾选了所有订单状态，你是否下载账号的所有状态订单?   (淘宝账号:shop:seller)")));
     ASSERT_EQ(transport.posts.size(), 1);
@@ -213,9 +207,9 @@ TEST_F(TradesDownloadTest, TradeFieldsAreStoredAsWritten)
         "<trade><tid>T2</tid><status>SOMETHING_NEW</status><total_fee>abc</total_fee></trade>"
         "</trades></trades_sold_get_response>");
     transport.answer(odd);
-    ASSERT_EQ(run(), TradesDownload::Start::Started);
+    ASSERT_EQ(run(), OperationOutcome::Status::Running);
     // The tid-less trade and the tail after the last trade store nothing.
-    EXPECT_EQ(result.downloaded, 2);
+    EXPECT_EQ(result.count, 2);
 
     Statement row = db.prepare(QStringLiteral(
         "select dealtime, doctype, seller_nick, trade_status, addr, receiver_name,"
@@ -315,12 +309,12 @@ TEST_F(TradesDownloadTest, ErrorRepliesEndTheDownloadOrCountAsEmptyPages)
         prompt.shown.clear();
         for (const TopHttpReply &reply : c.replies)
             transport.answer(reply);
-        ASSERT_EQ(run(c.ignoreErrors), TradesDownload::Start::Started);
+        ASSERT_EQ(run(c.ignoreErrors), OperationOutcome::Status::Running);
         EXPECT_EQ(transport.posts.size(), c.replies.size());
         EXPECT_EQ(prompt.lastText(), c.message);
         EXPECT_EQ(prompt.shown.constLast().icon, c.icon);
         EXPECT_EQ(count(QStringLiteral("seller_nick in ('shop:seller', 'shop')")), c.rows);
-        EXPECT_EQ(result.failed, c.failed);
+        EXPECT_EQ(result.failed(), c.failed);
         EXPECT_FALSE(progress.visible);
         EXPECT_FALSE(downloads.isRunning());
         // Put the account's old order back for the next case.
@@ -337,8 +331,8 @@ TEST_F(TradesDownloadTest, StoreErrorEndsSilentlyKeepingEarlierRows)
     transport.answer(QStringLiteral("<r><total_results>3</total_results><trades>") +
                      tradeXml(QStringLiteral("T1")) + tradeXml(QStringLiteral("BAD")) +
                      tradeXml(QStringLiteral("T3")) + QStringLiteral("</trades></r>"));
-    ASSERT_EQ(run(), TradesDownload::Start::Started);
-    EXPECT_TRUE(result.failed);
+    ASSERT_EQ(run(), OperationOutcome::Status::Running);
+    EXPECT_TRUE(result.failed());
     EXPECT_EQ(result.error, QStringLiteral("bad row"));
     EXPECT_EQ(count(QStringLiteral("bizOrderId='T1'")), 1);
     EXPECT_EQ(count(QStringLiteral("bizOrderId='T3'")), 0);
@@ -352,15 +346,15 @@ TEST_F(TradesDownloadTest, ChecksBeforeTheFirstRequest)
 {
     // Declined.
     prompt.setNextAnswer(false);
-    EXPECT_EQ(run(), TradesDownload::Start::Declined);
+    EXPECT_EQ(run(), OperationOutcome::Status::Declined);
     // Busy: another operation shows the panel.
     progress.visible = true;
-    EXPECT_EQ(run(), TradesDownload::Start::Busy);
+    EXPECT_EQ(run(), OperationOutcome::Status::Busy);
     progress.visible = false;
     // No authorization.
     db.exec(QStringLiteral("update _Account set appkey=''"));
     prompt.shown.clear();
-    EXPECT_EQ(run(), TradesDownload::Start::NotAuthorized);
+    EXPECT_EQ(run(), OperationOutcome::Status::Refused);
     ASSERT_EQ(prompt.shown.size(), 1);
     EXPECT_EQ(prompt.shown.at(0).text,
               QStringLiteral("shop:seller 的淘宝店铺授权未配置，请至[账号管理]配置."));

@@ -1,5 +1,7 @@
 #include "benchsupport.h"
 
+#include "platform/clock.h"
+
 #include "datasetgenerator.h"
 
 #include <QDir>
@@ -138,5 +140,10 @@ QString verdict(bool met)
 }
 
 BenchPrompt::BenchPrompt() : ConsolePrompt(out, err, QStringLiteral("parcelon-bench")) {}
+
+BenchContext::BenchContext(Database &db)
+    : m_settings(AppSettings::defaults()),
+      m_operation{db, m_settings, state, prompt, m_progress, m_log, SystemClock::instance()}
+{}
 
 } // namespace BenchSupport

@@ -1,5 +1,11 @@
 #pragma once
 
+#include "config/appsettings.h"
+#include "session/debuglog.h"
+#include "session/operationcontext.h"
+#include "session/progress.h"
+#include "session/sessionstate.h"
+
 #include "benchoptions.h"
 
 #include "session/consoleprompt.h"
@@ -85,6 +91,27 @@ class BenchPrompt : private StandardStreams, public ConsolePrompt
 {
 public:
     BenchPrompt();
+};
+
+// The workflows' context of a benchmark around a store it opened: a session
+// of its own, a progress panel nobody sees, a debug log, console messages,
+// the default settings and the system clock.
+class BenchContext
+{
+public:
+    explicit BenchContext(Database &db);
+    BenchContext(const BenchContext &) = delete;
+    BenchContext &operator=(const BenchContext &) = delete;
+
+    BenchPrompt prompt;
+    SessionState state;
+    const OperationContext &operation() const { return m_operation; }
+
+private:
+    AppSettings m_settings;
+    SilentProgress m_progress;
+    DebugLog m_log;
+    OperationContext m_operation;
 };
 
 } // namespace BenchSupport

@@ -111,21 +111,18 @@ int CsvBenchmark::runImport(const Options &options)
             BenchSupport::printError(error);
             return 1;
         }
-        SessionState state;
-        state.TLOGIN.ObjectName = seller;
-        state.TLOGIN.ObjectShop = shopNameOf(seller);
-        SilentProgress progress;
-        DebugLog log;
-        BenchSupport::BenchPrompt prompt;
-        prompt.setFileName(soldFile);
-        OrderImport import(db, state, progress, log, prompt);
+        BenchSupport::BenchContext context(db);
+        context.state.TLOGIN.ObjectName = seller;
+        context.state.TLOGIN.ObjectShop = shopNameOf(seller);
+        context.prompt.setFileName(soldFile);
+        OrderImport import(context.operation());
         BenchSupport::resetPeakMemory();
         QElapsedTimer timer;
         timer.start();
-        const OrderImport::Result result = import.ImportData(OrderSide::Object, false);
+        const OperationOutcome result = import.ImportData(OrderSide::Object, false);
         importMs = timer.elapsed();
         peakMiB = BenchSupport::peakMemoryMiB();
-        if (result.outcome != OrderImport::Outcome::Imported) {
+        if (result.status != OperationOutcome::Status::Done) {
             BenchSupport::printError(QStringLiteral("the import failed"));
             return 1;
         }
@@ -218,13 +215,10 @@ int CsvBenchmark::runExport(const Options &options)
     filter.to = QDate::currentDate();
     filter.from = filter.to.addDays(-load.days - 1);
     filter.statuses = {1, 2, 3, 4, 5};
-    SessionState state;
-    SilentProgress progress;
-    DebugLog log;
-    BenchSupport::BenchPrompt prompt;
+    BenchSupport::BenchContext context(db);
     OrderListModel model(OrderSide::Object);
-    OrderListRefresh refresh(db, state, progress, log, prompt);
-    if (refresh.RefreshData(filter, model).failed) {
+    OrderListRefresh refresh(context.operation());
+    if (refresh.RefreshData(filter, model).failed()) {
         BenchSupport::printError(QStringLiteral("the refresh failed"));
         return 1;
     }

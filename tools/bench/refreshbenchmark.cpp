@@ -87,18 +87,15 @@ int RefreshBenchmark::run(const Options &options)
             return 1;
         }
         BenchSupport::resetPeakMemory();
-        SessionState state;
-        SilentProgress progress;
-        DebugLog log;
-        BenchSupport::BenchPrompt prompt;
+        BenchSupport::BenchContext context(db);
         OrderListModel model(OrderSide::Object);
-        OrderListRefresh refresh(db, state, progress, log, prompt);
+        OrderListRefresh refresh(context.operation());
         QElapsedTimer timer;
         timer.start();
-        const OrderListRefresh::Result result = refresh.RefreshData(filter, model);
+        const OperationOutcome result = refresh.RefreshData(filter, model);
         refreshMs = timer.elapsed();
         peakMiB = BenchSupport::peakMemoryMiB();
-        if (result.failed) {
+        if (result.failed()) {
             BenchSupport::printError(QStringLiteral("the refresh failed"));
             return 1;
         }

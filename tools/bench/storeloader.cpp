@@ -10,6 +10,7 @@
 #include "store/parameters.h"
 #include "store/storeerror.h"
 #include "store/storeopener.h"
+#include "store/transaction.h"
 #include "text/gbk.h"
 
 #include <QDateTime>
@@ -279,17 +280,16 @@ bool StoreLoader::load(const Options &options, Result *result, QString *errorMes
                          0x5A17ULL << 32};
 
     try {
-        db.begin();
-        try {
+        // All or nothing: the guard rolls back unless committed.
+        Transaction transaction(db);
+        {
             RowWriter boughtWriter(db, bought, now, options.days);
             RowWriter soldWriter(db, sold, now, options.days);
             result->boughtRows = boughtWriter.writeLines(boughtText, errorMessage);
             if (result->boughtRows >= 0)
                 result->soldRows = soldWriter.writeLines(soldText, errorMessage);
-            if (result->boughtRows < 0 || result->soldRows < 0) {
-                db.rollback();
+            if (result->boughtRows < 0 || result->soldRows < 0)
                 return false;
-            }
             ensureAccount(db, cipher, 0, options.buyerAccount);
             ensureAccount(db, cipher, 1, options.sellerAccount);
             SetParameter(db, ParameterKey::LastBuyerAccount, options.buyerAccount);
@@ -297,11 +297,8 @@ bool StoreLoader::load(const Options &options, Result *result, QString *errorMes
             if (options.association >= 0)
                 SetParameter(db, ParameterKey::AssociationMode,
                              QString::number(options.association));
-            db.commit();
-        } catch (...) {
-            db.rollback();
-            throw;
         }
+        transaction.commit();
     } catch (const StoreError &error) {
         *errorMessage = error.message();
         return false;

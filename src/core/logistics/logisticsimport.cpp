@@ -1,21 +1,16 @@
 #include "logisticsimport.h"
 
 #include "session/debuglog.h"
+#include "session/eventwait.h"
 #include "session/progress.h"
 #include "session/prompt.h"
 #include "store/database.h"
 #include "store/storeerror.h"
+#include "store/transaction.h"
 #include "text/csvfile.h"
 #include "text/texthelpers.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-
 namespace {
-
-// The progress caption and pending events are served this often while lines
-// are stored, not once a line.
-constexpr qint64 ServeIntervalMs = 50;
 
 const QString insertHead()
 {
@@ -51,8 +46,8 @@ bool isBlankLine(const QString &line)
 
 } // namespace
 
-LogisticsImport::LogisticsImport(Database &db, Prompt &prompt, Progress &progress, DebugLog &log)
-    : m_db(db), m_prompt(prompt), m_progress(progress), m_log(log)
+LogisticsImport::LogisticsImport(const OperationContext &context, QObject *parent)
+    : LongOperation(context, CancelRule::Untouched, parent)
 {}
 
 QString LogisticsImport::openFilter()
@@ -70,106 +65,87 @@ QString LogisticsImport::doneMessage(int count)
     return QStringLiteral("导入数据,请确认. 共 ") + QString::number(count) + QStringLiteral(" 项");
 }
 
-LogisticsImport::Result LogisticsImport::NImportEMSClick()
+OperationOutcome LogisticsImport::importBaseData()
 {
+    using Status = OperationOutcome::Status;
     // A visible progress panel means another long operation is running.
-    if (m_progress.isVisible())
-        return Result();
-    const QString fileName = m_prompt.openFileName(openTitle(), openFilter(), QString());
-    if (fileName.isEmpty())
-        return Result();
-    if (!m_prompt.ask(CsvFile::importQuestion()))
-        return Result();
+    if (isBusy())
+        return OperationOutcome::of(Status::Busy);
+    Prompt &prompt = context().prompt;
+    const QString fileName = prompt.openFileName(openTitle(), openFilter(), QString());
+    if (fileName.isEmpty() || !prompt.ask(CsvFile::importQuestion()))
+        return OperationOutcome::of(Status::Declined);
     return importFile(fileName);
 }
 
-LogisticsImport::Result LogisticsImport::importFile(const QString &fileName)
+OperationOutcome LogisticsImport::importFile(const QString &fileName)
 {
-    Result result;
-    result.ran = true;
-    m_progress.ShowProcessPanel(0);
-    m_progress.setCaption(CsvFile::importCaption());
-    m_progress.show();
+    using Status = OperationOutcome::Status;
+    begin(0, CsvFile::importCaption());
+    Prompt &prompt = context().prompt;
 
     // The whole file is read before the table is touched: a file that cannot
     // be read changes nothing.
     QStringList lines;
     QString readError;
     if (!CsvFile::readLines(fileName, &lines, &readError)) {
-        m_progress.hide();
-        m_prompt.message(CsvFile::importFailureMessage(0, readError), Prompt::Icon::Warning);
-        result.failed = true;
-        return result;
+        context().progress.hide();
+        prompt.message(CsvFile::importFailureMessage(0, readError), Prompt::Icon::Warning);
+        return finish(OperationOutcome::of(Status::Failed, 0, readError));
     }
 
     int imported = 0;
-    bool inTransaction = false;
+    int committed = 0;
     try {
-        m_db.begin();
-        inTransaction = true;
-        storeLines(lines, &imported);
-        inTransaction = false;
-        m_db.commit();
-    } catch (const StoreError &error) {
-        // The rows before the failing line stay. When the store has already
-        // given up the transaction, or the commit failed, nothing was kept.
-        if (!inTransaction || !commitWhatSucceeded()) {
-            rollbackQuietly();
-            imported = 0;
+        Transaction transaction(context().db);
+        try {
+            storeLines(lines, transaction, &imported, &committed);
+            transaction.commit();
+        } catch (const StoreError &) {
+            // The rows before the failing line stay. When the store has
+            // already given up the transaction, or the commit failed, only
+            // the earlier batches were kept.
+            if (transaction.keepWhatSucceeded())
+                committed = imported;
+            throw;
         }
-        m_log.append(QStringLiteral("ERR:") + error.statement());
-        m_progress.hide();
-        m_prompt.message(CsvFile::importFailureMessage(imported, error.message()),
-                         Prompt::Icon::Warning);
-        result.failed = true;
-        result.imported = imported;
-        return result;
+    } catch (const StoreError &error) {
+        context().log.append(QStringLiteral("ERR:") + error.statement());
+        context().progress.hide();
+        prompt.message(CsvFile::importFailureMessage(committed, error.message()),
+                       Prompt::Icon::Warning);
+        return finish(OperationOutcome::of(Status::Failed, committed, error.message()));
     }
 
-    m_progress.hide();
-    m_prompt.message(doneMessage(imported), Prompt::Icon::Information);
-    result.imported = imported;
-    return result;
+    context().progress.hide();
+    prompt.message(doneMessage(imported), Prompt::Icon::Information);
+    return finish(OperationOutcome::of(Status::Done, imported));
 }
 
-bool LogisticsImport::commitWhatSucceeded()
+void LogisticsImport::storeLines(const QStringList &lines, Transaction &transaction, int *imported,
+                                 int *committed)
 {
-    try {
-        m_db.commit();
-        return true;
-    } catch (const StoreError &) {
-        return false;
-    }
-}
-
-void LogisticsImport::rollbackQuietly()
-{
-    try {
-        m_db.rollback();
-    } catch (const StoreError &) {
-        // The failure being reported is the one that counts.
-    }
-}
-
-void LogisticsImport::storeLines(const QStringList &lines, int *imported)
-{
+    Database &db = context().db;
+    Progress &progress = context().progress;
     // The table is emptied also when the file holds only its header.
-    m_db.exec(QStringLiteral("delete from TB_logistics"));
-    Statement insert = m_db.prepare(insertHead() + QStringLiteral("Select ?,?,?"));
+    db.exec(QStringLiteral("delete from TB_logistics"));
+    Statement insert = db.prepare(insertHead() + QStringLiteral("Select ?,?,?"));
     const int lineCount = int(lines.size());
-    QElapsedTimer sinceServed;
-    sinceServed.start();
-    bool served = false;
+    EventPacer pacer;
     // The first line is the header and is skipped unread.
     for (int i = 1; i < lineCount; ++i) {
         const QString &line = lines.at(i);
         if (isBlankLine(line))
             continue;
         const int lineNumber = i + 1;
-        if (!served || sinceServed.elapsed() >= ServeIntervalMs) {
-            serveProgress(lineNumber, lineCount);
-            sinceServed.restart();
-            served = true;
+        if (pacer.due()) {
+            // A batch is committed before events are served, never inside it.
+            transaction.commit();
+            *committed = *imported;
+            progress.setCaption(CsvFile::importProgressCaption(lineNumber, lineCount));
+            progress.setCount(lineNumber, lineCount);
+            EventWait::servePending();
+            transaction.begin();
         }
         const QStringList fields = line.split(QLatin1Char(','));
         if (fields.size() != 3)
@@ -179,11 +155,4 @@ void LogisticsImport::storeLines(const QStringList &lines, int *imported)
         insert.exec();
         ++*imported;
     }
-}
-
-void LogisticsImport::serveProgress(int lineNumber, int lineCount)
-{
-    m_progress.setCaption(CsvFile::importProgressCaption(lineNumber, lineCount));
-    m_progress.setCount(lineNumber, lineCount);
-    QCoreApplication::processEvents();
 }

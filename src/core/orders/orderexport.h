@@ -38,7 +38,7 @@ bool writeTemplateFile(OrderSide side, const QString &fileName, QString *error);
 // written shows the reason in an error box. True when the file was written;
 // false when the user cancelled or the write failed.
 bool ExportCSV(const OrderListModel &model, const QString &prefix, Prompt &prompt,
-               const QDate &today = QDate::currentDate());
+               const QDate &today);
 
 // DownloadTemplate: proposes the side's template name, writes the header line
 // and confirms; a failed write shows its reason. True when written.

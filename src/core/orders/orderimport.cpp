@@ -2,26 +2,20 @@
 
 #include "listoperations.h"
 #include "session/debuglog.h"
+#include "session/eventwait.h"
 #include "session/progress.h"
 #include "session/prompt.h"
 #include "session/sessionstate.h"
 #include "store/database.h"
 #include "store/storeerror.h"
+#include "store/transaction.h"
 #include "text/csvfile.h"
 #include "text/texthelpers.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-
 #include <array>
-
-#include <sqlite3.h>
+#include <optional>
 
 namespace {
-
-// The caption, the panel and pending events are served this often while
-// lines are imported, not once a line.
-constexpr int ServeIntervalMs = 50;
 
 constexpr int BoughtFields = 9;
 constexpr int MaxSoldFields = 12;
@@ -114,9 +108,8 @@ QString tooManyOrFewFields(OrderSide side, int lineNumber, int fieldCount)
 
 } // namespace
 
-OrderImport::OrderImport(Database &db, SessionState &state, Progress &progress, DebugLog &log,
-                         Prompt &prompt)
-    : m_db(db), m_state(state), m_progress(progress), m_log(log), m_prompt(prompt)
+OrderImport::OrderImport(const OperationContext &context, QObject *parent)
+    : LongOperation(context, CancelRule::Untouched, parent)
 {}
 
 QString OrderImport::dialogFilter()
@@ -147,32 +140,26 @@ bool OrderImport::acceptsFieldCount(OrderSide side, int fieldCount)
     return fieldCount == 9 || fieldCount == 10 || fieldCount == MaxSoldFields;
 }
 
-OrderImport::Result OrderImport::fail(int count, const QString &error, const QString &statement)
+OperationOutcome OrderImport::fail(int count, const QString &error, const QString &statement)
 {
-    m_progress.hide();
+    context().progress.hide();
     if (!statement.isEmpty())
-        m_log.append(QStringLiteral("ERR:") + statement);
-    m_prompt.message(CsvFile::importFailureMessage(count, error), Prompt::Icon::Warning);
-    Result result;
-    result.outcome = Outcome::Failed;
-    result.count = count;
-    return result;
+        context().log.append(QStringLiteral("ERR:") + statement);
+    context().prompt.message(CsvFile::importFailureMessage(count, error), Prompt::Icon::Warning);
+    return finish(OperationOutcome::of(OperationOutcome::Status::Failed, count, error));
 }
 
-OrderImport::Result OrderImport::ImportData(OrderSide side, bool append)
+OperationOutcome OrderImport::ImportData(OrderSide side, bool append)
 {
-    Result result;
-    if (m_progress.isVisible()) {
-        result.outcome = Outcome::Busy;
-        return result;
-    }
-    const QString fileName = m_prompt.openFileName(dialogTitle(), dialogFilter(), QString());
-    if (fileName.isEmpty() || !m_prompt.ask(CsvFile::importQuestion()))
-        return result;
+    using Status = OperationOutcome::Status;
+    if (isBusy())
+        return OperationOutcome::of(Status::Busy);
+    Prompt &prompt = context().prompt;
+    const QString fileName = prompt.openFileName(dialogTitle(), dialogFilter(), QString());
+    if (fileName.isEmpty() || !prompt.ask(CsvFile::importQuestion()))
+        return OperationOutcome::of(Status::Declined);
 
-    m_progress.ShowProcessPanel(int(side));
-    m_progress.setCaption(CsvFile::importCaption());
-    m_progress.show();
+    begin(int(side), CsvFile::importCaption());
 
     // The whole file is read before the store is touched: a file that cannot
     // be read changes nothing.
@@ -181,58 +168,54 @@ OrderImport::Result OrderImport::ImportData(OrderSide side, bool append)
     if (!CsvFile::readLines(fileName, &lines, &readError))
         return fail(0, readError, QString());
     if (lines.size() <= 1) {
-        m_progress.hide();
-        m_prompt.message(noDataMessage(), Prompt::Icon::Warning);
-        result.outcome = Outcome::NoData;
-        return result;
+        context().progress.hide();
+        prompt.message(noDataMessage(), Prompt::Icon::Warning);
+        return finish(OperationOutcome::of(Status::Refused));
     }
 
+    Database &db = context().db;
+    Progress &progress = context().progress;
     const bool bought = side == OrderSide::Source;
-    const QString account = bought ? m_state.TLOGIN.SourceName : m_state.TLOGIN.ObjectName;
+    const LoginState &login = context().state.TLOGIN;
+    const QString account = bought ? login.SourceName : login.ObjectName;
     const int lineCount = int(lines.size());
     const int boundFields = bought ? BoughtFields : MaxSoldFields;
     int count = 0;
-    // One transaction carries the whole import for speed; whatever ends it,
-    // the rows inserted so far (and a replace's delete) are committed, as if
-    // each row had been written on its own.
-    bool inTransaction = false;
-    const auto keepWhatSucceeded = [this, &inTransaction, &count]() -> QString {
-        if (!inTransaction)
-            return QString();
-        inTransaction = false;
-        if (sqlite3_get_autocommit(m_db.handle())) {
-            // The engine has rolled the transaction back itself.
-            count = 0;
-            return QString();
-        }
-        try {
-            m_db.commit();
-        } catch (const StoreError &error) {
-            m_db.rollback();
-            count = 0;
-            return error.message();
-        }
-        return QString();
-    };
+    // The rows that are committed; a failure keeps them (and a replace's
+    // delete), as if each row had been written on its own.
+    int committed = 0;
 
     QString dealTime;
+    std::optional<Transaction> transaction;
+    // Ends the work after a failed line or statement: the rows inserted so
+    // far are committed. Returns the commit's failure, if any.
+    const auto keepWhatSucceeded = [&]() -> QString {
+        QString commitError;
+        if (transaction && transaction->isOpen()) {
+            if (transaction->keepWhatSucceeded(&commitError))
+                committed = count;
+        }
+        count = committed;
+        return commitError;
+    };
     try {
         // Every row of one import gets the store's date and time at its
         // start: asked once, since asking per row costs a third of the time.
-        dealTime = m_db.scalar(QStringLiteral("select getdate()")).toString();
-        Statement insert = m_db.prepare(insertStatement(side));
+        dealTime = db.scalar(QStringLiteral("select getdate()")).toString();
+        Statement insert = db.prepare(insertStatement(side));
         insert.bind(1, dealTime);
         insert.bind(2, account);
-        m_db.begin();
-        inTransaction = true;
+        // The rows go in batches of one transaction each for speed; between
+        // two batches the caption and pending events are served, never
+        // inside one.
+        transaction.emplace(db);
         if (!append)
-            m_db.exec(QStringLiteral("delete from %1 where %2=?")
-                          .arg(ListOperations::tableOf(side),
-                               bought ? QStringLiteral("nick") : QStringLiteral("seller_nick")),
-                      {account});
+            db.exec(QStringLiteral("delete from %1 where %2=?")
+                        .arg(ListOperations::tableOf(side),
+                             bought ? QStringLiteral("nick") : QStringLiteral("seller_nick")),
+                    {account});
 
-        QElapsedTimer sinceServed;
-        sinceServed.start();
+        EventPacer pacer;
         std::array<QStringView, MaxSoldFields> fields;
         const QString emptyText = QStringLiteral("");
         for (int i = 1; i < lineCount; ++i) {
@@ -242,11 +225,13 @@ OrderImport::Result OrderImport::ImportData(OrderSide side, bool append)
             line.remove(QLatin1Char(' '));
             line.remove(QLatin1Char('\t'));
             const int lineNumber = i + 1; // the header is line 1
-            if (sinceServed.elapsed() >= ServeIntervalMs) {
-                m_progress.setCaption(CsvFile::importProgressCaption(lineNumber, lineCount));
-                m_progress.setCount(lineNumber, lineCount);
-                QCoreApplication::processEvents();
-                sinceServed.restart();
+            if (pacer.due()) {
+                transaction->commit();
+                committed = count;
+                progress.setCaption(CsvFile::importProgressCaption(lineNumber, lineCount));
+                progress.setCount(lineNumber, lineCount);
+                EventWait::servePending();
+                transaction->begin();
             }
 
             // Fields are bound, never written into the statement; a count the
@@ -284,17 +269,14 @@ OrderImport::Result OrderImport::ImportData(OrderSide side, bool append)
             insert.exec();
             ++count;
         }
+        transaction->commit();
+        committed = count;
     } catch (const StoreError &error) {
         keepWhatSucceeded();
         return fail(count, error.message(), error.statement());
     }
-    const QString commitError = keepWhatSucceeded();
-    if (!commitError.isEmpty())
-        return fail(count, commitError, QStringLiteral("COMMIT"));
 
-    m_progress.hide();
-    m_prompt.message(doneMessage(count), Prompt::Icon::Information);
-    result.outcome = Outcome::Imported;
-    result.count = count;
-    return result;
+    progress.hide();
+    prompt.message(doneMessage(count), Prompt::Icon::Information);
+    return finish(OperationOutcome::of(Status::Done, count));
 }

@@ -1,15 +1,10 @@
 #pragma once
 
 #include "listlayout.h"
+#include "session/longoperation.h"
 
 #include <QString>
 #include <QStringList>
-
-class Database;
-class DebugLog;
-class Progress;
-class Prompt;
-struct SessionState;
 
 // ImportData: fills one side's order table from a CSV file, under the
 // progress panel. Each line after the header is one order of the account
@@ -18,31 +13,20 @@ struct SessionState;
 // are skipped. In replace mode the account's rows are deleted first, once the
 // file has been read. A line that does not fit ends the import; the rows
 // before it stay.
-class OrderImport
+class OrderImport : public LongOperation
 {
+    Q_OBJECT
 public:
-    OrderImport(Database &db, SessionState &state, Progress &progress, DebugLog &log,
-                Prompt &prompt);
+    explicit OrderImport(const OperationContext &context, QObject *parent = nullptr);
 
-    enum class Outcome {
-        Busy,      // another operation was running; nothing was asked
-        Cancelled, // no file chosen, or the question answered No
-        NoData,    // the file has no line after its header: warned, nothing changed
-        Imported,  // every line was imported
-        Failed,    // the file could not be read, or a line ended the import
-    };
-
-    struct Result
-    {
-        Outcome outcome = Outcome::Cancelled;
-        int count = 0; // rows imported and kept
-        bool failed() const { return outcome == Outcome::Failed; }
-        // The side's list must be reloaded: the import ran into the store.
-        bool ran() const { return outcome == Outcome::Imported || outcome == Outcome::Failed; }
-    };
-
-    // `append` keeps the account's rows; otherwise they are replaced.
-    Result ImportData(OrderSide side, bool append);
+    // `append` keeps the account's rows; otherwise they are replaced. Busy
+    // when another operation runs; Declined when no file was chosen or the
+    // question was answered No; Refused when the file has no line after its
+    // header (warned, nothing changed); Done when every line was imported;
+    // Failed when the file could not be read or a line ended the import. The
+    // count is the rows imported and kept; when the outcome ran(), the side's
+    // list must be reloaded.
+    OperationOutcome ImportData(OrderSide side, bool append);
 
     static QString dialogFilter();         // "CSV格式或文本格式(*.csv;*.txt)|*.csv;*.txt"
     static QString dialogTitle();          // "导入数据"
@@ -53,11 +37,5 @@ public:
     static bool acceptsFieldCount(OrderSide side, int fieldCount);
 
 private:
-    Result fail(int count, const QString &error, const QString &statement);
-
-    Database &m_db;
-    SessionState &m_state;
-    Progress &m_progress;
-    DebugLog &m_log;
-    Prompt &m_prompt;
+    OperationOutcome fail(int count, const QString &error, const QString &statement);
 };

@@ -3,16 +3,13 @@
 #include "orderlistmodel.h"
 #include "rowrules.h"
 #include "session/debuglog.h"
+#include "session/eventwait.h"
 #include "session/progress.h"
 #include "session/prompt.h"
-#include "session/sessionstate.h"
 #include "store/database.h"
 #include "store/storeerror.h"
 #include "text/texthelpers.h"
 #include "text/tradestatus.h"
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <sqlite3.h>
 
@@ -23,9 +20,7 @@ const QString readingCaption()
     return QStringLiteral("正在读取数据中，请稍候...");
 }
 
-// The caption, events and cancel button are served this often while rows are
-// read, not once a row.
-constexpr int ServeIntervalMs = 50;
+// Rows go into the list in batches so the caption can count them.
 constexpr int FillBatch = 5000;
 
 // Reads the result columns of one row into list cells.
@@ -151,9 +146,8 @@ private:
 
 } // namespace
 
-OrderListRefresh::OrderListRefresh(Database &db, SessionState &state, Progress &progress,
-                                   DebugLog &log, Prompt &prompt)
-    : m_db(db), m_state(state), m_progress(progress), m_log(log), m_prompt(prompt)
+OrderListRefresh::OrderListRefresh(const OperationContext &context, QObject *parent)
+    : LongOperation(context, CancelRule::ClearAtEnd, parent)
 {}
 
 QString OrderListRefresh::totalCaption(int rows)
@@ -161,37 +155,37 @@ QString OrderListRefresh::totalCaption(int rows)
     return QStringLiteral("当前显示: 共 %1 项").arg(rows);
 }
 
-OrderListRefresh::Result OrderListRefresh::RefreshData(const ListFilter &filter,
-                                                       OrderListModel &model)
+OperationOutcome OrderListRefresh::RefreshData(const ListFilter &filter, OrderListModel &model)
 {
-    Result result;
-    if (m_progress.isVisible())
-        return result;
-    result.ran = true;
-    m_progress.ShowProcessPanel(int(filter.side));
-    m_progress.setCaption(readingCaption());
-    m_progress.show();
+    if (isBusy())
+        return OperationOutcome::of(OperationOutcome::Status::Busy);
+    begin(int(filter.side), readingCaption());
+    Progress &progress = context().progress;
+    DebugLog &log = context().log;
 
     const QString statement = RefreshQuery::build(filter);
-    if (m_log.isVisible())
-        m_log.append(statement);
+    if (log.isVisible())
+        log.append(statement);
 
     model.clear();
     model.setAssociationInUse(filter.side == OrderSide::Object && filter.association != 0);
     QVector<OrderRow> rows;
-    QElapsedTimer sinceServed;
-    sinceServed.start();
+    // The caption, events and cancel button are served every 50 ms while rows
+    // are read, not once a row.
+    EventPacer pacer;
+    pacer.due();
+    auto status = OperationOutcome::Status::Done;
+    QString failure;
     try {
-        Statement query = m_db.prepare(statement);
+        Statement query = context().db.prepare(statement);
         RowReader reader(filter.side, query);
         sqlite3_stmt *stmt = query.handle();
         while (query.next()) {
             rows.append(reader.read(stmt));
-            if (sinceServed.elapsed() >= ServeIntervalMs) {
-                QCoreApplication::processEvents();
-                sinceServed.restart();
-                if (m_state.CancelRequested) {
-                    result.cancelled = true;
+            if (pacer.due()) {
+                EventWait::servePending();
+                if (cancelRequested()) {
+                    status = OperationOutcome::Status::Cancelled;
                     break;
                 }
             }
@@ -204,19 +198,17 @@ OrderListRefresh::Result OrderListRefresh::RefreshData(const ListFilter &filter,
             QVector<OrderRow> batch(std::make_move_iterator(rows.begin() + first),
                                     std::make_move_iterator(rows.begin() + first + count));
             model.appendRows(std::move(batch));
-            m_progress.setCaption(readingCaption() +
-                                  QStringLiteral("(%1/%2)").arg(first + count).arg(total));
-            m_progress.setCount(first + count, total);
+            progress.setCaption(readingCaption() +
+                                QStringLiteral("(%1/%2)").arg(first + count).arg(total));
+            progress.setCount(first + count, total);
         }
     } catch (const StoreError &error) {
         if (!rows.isEmpty() && model.size() == 0)
             model.appendRows(std::move(rows));
-        m_log.append(QStringLiteral("ERR:") + statement);
-        m_prompt.message(error.message(), Prompt::Icon::Error);
-        result.failed = true;
+        log.append(QStringLiteral("ERR:") + statement);
+        context().prompt.message(error.message(), Prompt::Icon::Error);
+        status = OperationOutcome::Status::Failed;
+        failure = error.message();
     }
-    result.rows = model.size();
-    m_progress.hide();
-    m_state.CancelRequested = false;
-    return result;
+    return finish(OperationOutcome::of(status, model.size(), failure));
 }

@@ -17,6 +17,8 @@ ConsolePrompt::ConsolePrompt(QTextStream &out, QTextStream &err, const QString &
 void ConsolePrompt::message(const QString &text, Icon icon, const QString &)
 {
     if (icon == Icon::Information) {
+        if (m_quietInformation)
+            return;
         m_out << text << '\n';
         m_out.flush();
         return;

@@ -22,6 +22,9 @@ public:
 
     // The file the next file dialog answers with (the command's FILE argument).
     void setFileName(const QString &fileName) { m_fileName = fileName; }
+    // Leaves out the information messages: a command that prints its own
+    // summary ("imported N") does not repeat the window's closing box.
+    void setQuietInformation(bool quiet) { m_quietInformation = quiet; }
 
     // Whether an error or warning was reported since the last reset.
     bool failed() const { return m_failed; }
@@ -31,6 +34,7 @@ private:
     QTextStream &m_err;
     QString m_programName;
     QString m_fileName;
+    bool m_quietInformation = false;
     bool m_failed = false;
 };
 

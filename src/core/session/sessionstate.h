@@ -30,12 +30,14 @@ QString shopNameOf(const QString &accountName);
 enum class InterfaceType { WebPages = 0, TopApi = 1 };
 
 // Process-wide state of the main window: the login record, the cancel flag
-// that the progress panel's cancel button sets, the direction of the next
-// column sort (shared by both lists) and the interface chosen at start.
+// that the progress panel's cancel button sets, the long operations that have
+// not finished, the direction of the next column sort (shared by both lists)
+// and the interface chosen at start.
 struct SessionState
 {
     LoginState TLOGIN;
     bool CancelRequested = false;
+    int runningOperations = 0;
     bool ListSortAscending = false;
     InterfaceType interfaceType = InterfaceType::WebPages;
 };

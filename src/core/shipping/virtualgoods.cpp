@@ -4,9 +4,7 @@
 #include "orders/rowrules.h"
 #include "text/tradestatus.h"
 
-namespace VirtualGoods {
-
-void N53Click(OrderListModel &model, const QList<int> &selectedRows)
+void markVirtualGoods(OrderListModel &model, const QList<int> &selectedRows)
 {
     const QString paid = StatusCodeToText(TradeStatus::Paid);
     for (int r : selectedRows) {
@@ -17,5 +15,3 @@ void N53Click(OrderListModel &model, const QList<int> &selectedRows)
             model.setChecked(r, true);
     }
 }
-
-} // namespace VirtualGoods

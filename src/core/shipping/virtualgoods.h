@@ -4,13 +4,9 @@
 
 class OrderListModel;
 
-namespace VirtualGoods {
-
-// N53Click: gives each selected row of the sold list the shipping method
+// Gives each selected row of the sold list the shipping method
 // "虚拟物品" and checks it when its status text is exactly "买家已付款". Only
 // the list changes; the next refresh shows the stored method again. A row
 // marked so passes the batch's pruning without a waybill number and is
 // shipped as virtual goods.
-void N53Click(OrderListModel &model, const QList<int> &selectedRows);
-
-} // namespace VirtualGoods
+void markVirtualGoods(OrderListModel &model, const QList<int> &selectedRows);

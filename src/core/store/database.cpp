@@ -1,5 +1,6 @@
 #include "database.h"
 
+#include "platform/clock.h"
 #include "sqlfunctions.h"
 #include "storeerror.h"
 #include "text/texthelpers.h"
@@ -16,7 +17,7 @@ constexpr int CipherPageSize = 4096;
 
 } // namespace
 
-Database::Database() = default;
+Database::Database() : m_clock(&SystemClock::instance()) {}
 
 Database::~Database()
 {
@@ -56,7 +57,7 @@ void Database::open(const QString &path, const QString &password)
         // and again (about three times faster on 100,000 orders a side).
         exec(QStringLiteral("PRAGMA cache_size = -131072"));
         sqlite3_busy_timeout(m_db, 3000);
-        registerStoreFunctions(m_db);
+        registerStoreFunctions(m_db, &m_clock);
     } catch (...) {
         close();
         throw;
@@ -120,20 +121,9 @@ int Database::changes() const
     return m_db ? sqlite3_changes(m_db) : 0;
 }
 
-void Database::begin()
+bool Database::inTransaction() const
 {
-    exec(QStringLiteral("BEGIN"));
-}
-
-void Database::commit()
-{
-    exec(QStringLiteral("COMMIT"));
-}
-
-void Database::rollback()
-{
-    if (m_db && !sqlite3_get_autocommit(m_db))
-        exec(QStringLiteral("ROLLBACK"));
+    return m_db && !sqlite3_get_autocommit(m_db);
 }
 
 bool Database::tableExists(const QString &table)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariantList>
 
+class Clock;
 struct sqlite3;
 
 // The one connection to the encrypted order store (a SQLCipher file). Every
@@ -39,9 +40,11 @@ public:
     qint64 lastInsertId() const;
     int changes() const;
 
-    void begin();
-    void commit();
-    void rollback();
+    // Whether a transaction is open on the connection (see Transaction).
+    bool inTransaction() const;
+
+    // The clock getdate() reads; the system clock unless set.
+    void setClock(const Clock &clock) { m_clock = &clock; }
 
     bool tableExists(const QString &table);
     bool columnExists(const QString &table, const QString &column);
@@ -57,4 +60,5 @@ private:
 
     sqlite3 *m_db = nullptr;
     QString m_path;
+    const Clock *m_clock;
 };

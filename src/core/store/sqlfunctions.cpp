@@ -1,5 +1,6 @@
 #include "sqlfunctions.h"
 
+#include "platform/clock.h"
 #include "text/texthelpers.h"
 
 #include <QDateTime>
@@ -21,10 +22,12 @@ void resultText(sqlite3_context *context, const QString &text)
     sqlite3_result_text(context, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
-// The current local date and time as "yyyy-MM-dd hh:mm:ss".
+// The current local date and time as "yyyy-MM-dd hh:mm:ss", from the clock
+// the connection was given.
 void getdateFunction(sqlite3_context *context, int, sqlite3_value **)
 {
-    resultText(context, DateTimeToText(QDateTime::currentDateTime()));
+    const auto *clock = static_cast<const Clock *const *>(sqlite3_user_data(context));
+    resultText(context, DateTimeToText((*clock)->now()));
 }
 
 // Number of characters, not counting trailing blanks.
@@ -78,10 +81,10 @@ void invalidDatetimeFunction(sqlite3_context *context, int, sqlite3_value **argv
 
 } // namespace
 
-void registerStoreFunctions(sqlite3 *db)
+void registerStoreFunctions(sqlite3 *db, const Clock *const *clock)
 {
-    sqlite3_create_function(db, "getdate", 0, SQLITE_UTF8, nullptr, getdateFunction, nullptr,
-                            nullptr);
+    sqlite3_create_function(db, "getdate", 0, SQLITE_UTF8, const_cast<const Clock **>(clock),
+                            getdateFunction, nullptr, nullptr);
     sqlite3_create_function(db, "len", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, lenFunction,
                             nullptr, nullptr);
     sqlite3_create_function(db, "substring", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,

@@ -1,6 +1,7 @@
 #include "storeschema.h"
 
 #include "database.h"
+#include "transaction.h"
 
 #include <QStringList>
 
@@ -56,8 +57,8 @@ bool isEmpty(Database &db)
 
 void create(Database &db)
 {
-    db.begin();
-    try {
+    Transaction transaction(db);
+    {
         db.exec(orderTable(QStringLiteral("TB_Order_Source"), QString()));
         db.exec(orderTable(QStringLiteral("TB_Order_Object"),
                            QStringLiteral(",\r\n identcode nvarchar(256) not null default '',\r\n"
@@ -86,11 +87,9 @@ void create(Database &db)
                                " union all select 50,'7' union all select 90,'1'"));
         db.exec(QStringLiteral("Insert Into _users(nType)\r\nselect 0"));
         ensureIndexes(db);
-        db.commit();
-    } catch (...) {
-        db.rollback();
-        throw;
     }
+    // A failure above leaves the guard open: it rolls everything back.
+    transaction.commit();
 }
 
 void upgrade(Database &db)

@@ -1,7 +1,5 @@
 #include "texthelpers.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QRegularExpression>
 
 QString QuotedSQL(const QString &text)
@@ -36,10 +34,9 @@ QStringList SplitText(const QString &text, const QString &separator, int limit)
         items.append(text);
         return items;
     }
-    // Serving events for every piece would make splitting a large page slow;
-    // every 20 ms is often enough to keep the window responsive.
-    QElapsedTimer sinceEvents;
-    sinceEvents.start();
+    // Pure text work: no events are served here. Even a whole page is cut in
+    // a few milliseconds, and callers split replies before they open a store
+    // transaction, in which no event may be served.
     qsizetype from = 0;
     int cut = 0;
     for (;;) {
@@ -48,10 +45,6 @@ QStringList SplitText(const QString &text, const QString &separator, int limit)
             break;
         if (limit > 0 && cut >= limit)
             break;
-        if (sinceEvents.elapsed() >= 20 && QCoreApplication::instance()) {
-            QCoreApplication::processEvents();
-            sinceEvents.restart();
-        }
         items.append(text.mid(from, at - from));
         ++cut;
         from = at + separator.size();

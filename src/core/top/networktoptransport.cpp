@@ -1,6 +1,7 @@
 #include "networktoptransport.h"
 
-#include <QEventLoop>
+#include "session/eventwait.h"
+
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -40,9 +41,16 @@ TopHttpReply NetworkTopTransport::post(const QString &url, const QByteArray &bod
     // Deleted on return: the wait below has left the reply's signals behind.
     const std::unique_ptr<QNetworkReply> reply(m_manager.post(request, body));
     if (!reply->isFinished()) {
-        QEventLoop loop;
-        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
+        // The transfer time-out ends the reply; the wait itself has no limit.
+        EventWait wait;
+        QObject::connect(reply.get(), &QNetworkReply::finished, wait.context(),
+                         [&wait] { wait.wake(); });
+        if (wait.until([&reply] { return reply->isFinished(); }) == EventWait::Result::Refused) {
+            reply->abort();
+            TopHttpReply refused;
+            refused.failure = QStringLiteral("not waited for: a store transaction is open");
+            return refused;
+        }
     }
 
     TopHttpReply result;

@@ -1,5 +1,6 @@
 #include "topclient.h"
 
+#include "platform/clock.h"
 #include "session/debuglog.h"
 #include "text/texthelpers.h"
 #include "toptransport.h"
@@ -16,16 +17,6 @@ const QString LineEnd = QStringLiteral("\r\n");
 bool isSecretParameter(const QString &name)
 {
     return name == QLatin1String("session") || name == QLatin1String("refresh_token");
-}
-
-// At most the first four characters, and never more than half of the value,
-// so that even a short key is not shown in full.
-QString maskedValue(const QString &value)
-{
-    if (value.isEmpty())
-        return value;
-    const qsizetype shown = std::min<qsizetype>(4, value.size() / 2);
-    return value.left(shown) + QStringLiteral("****");
 }
 
 // Leading and trailing blanks and control characters removed (everything up to
@@ -48,17 +39,23 @@ bool isSuccessStatus(int httpStatus)
 
 } // namespace
 
-TopClient::TopClient(TopTransport &transport, DebugLog &log, const QString &url)
-    : m_transport(transport), m_log(log), m_url(url),
-      m_clock([] { return QDateTime::currentDateTime(); })
+TopClient::TopClient(TopTransport &transport, DebugLog &log, const Clock &clock, const QString &url)
+    : m_transport(transport), m_log(log), m_url(url), m_clock(clock)
 {}
+
+void TopClient::setCredentials(const TopCredentials &credentials)
+{
+    m_credentials = credentials;
+    m_log.addSecret(credentials.session, DebugLog::SecretShown::Start);
+    m_log.addSecret(credentials.secret, DebugLog::SecretShown::Nothing);
+}
 
 QStringList TopClient::signedRequest(const QStringList &ownParameters) const
 {
     QStringList request = ownParameters;
     request << QStringLiteral("session=") + m_credentials.session
             << QStringLiteral("timestamp=") +
-                   m_clock().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+                   m_clock.now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
             << QStringLiteral("format=xml") << QStringLiteral("app_key=") + m_credentials.appKey
             << QStringLiteral("v=2.0") << QStringLiteral("sign_method=md5");
 
@@ -101,13 +98,13 @@ QString TopClient::call(const QStringList &ownParameters)
         if (logging) {
             const QString why =
                 answer.failure.isEmpty() ? QStringLiteral("no answer") : answer.failure;
-            m_log.append(QStringLiteral("TOP post failed: ") + redacted(why));
+            m_log.append(QStringLiteral("TOP post failed: ") + why);
         }
         reply = fixedErrorReply();
     } else if (!isSuccessStatus(answer.httpStatus)) {
         if (logging) {
             m_log.append(QStringLiteral("HTTP ") + QString::number(answer.httpStatus) + LineEnd +
-                         redacted(QString::fromUtf8(answer.body)));
+                         QString::fromUtf8(answer.body));
         }
         reply = fixedErrorReply();
     } else {
@@ -123,20 +120,8 @@ QString TopClient::call(const QStringList &ownParameters)
 
     m_lastReply = reply;
     if (logging)
-        m_log.append(redacted(reply));
+        m_log.append(reply);
     return reply;
-}
-
-QString TopClient::redacted(const QString &text) const
-{
-    // Only values long enough not to match ordinary text by chance.
-    constexpr qsizetype MinimumSecretLength = 6;
-    QString result = text;
-    if (m_credentials.session.size() >= MinimumSecretLength)
-        result.replace(m_credentials.session, maskedValue(m_credentials.session));
-    if (m_credentials.secret.size() >= MinimumSecretLength)
-        result.replace(m_credentials.secret, QStringLiteral("****"));
-    return result;
 }
 
 QString TopClient::SignTopRequest(const QString &joined, const QString &secret)
@@ -217,7 +202,7 @@ QString TopClient::maskedForLog(const QStringList &request)
     for (const QString &line : request) {
         const qsizetype separator = line.indexOf(QLatin1Char('='));
         if (separator > 0 && isSecretParameter(line.left(separator)))
-            shown << line.left(separator + 1) + maskedValue(line.mid(separator + 1));
+            shown << line.left(separator + 1) + DebugLog::maskedValue(line.mid(separator + 1));
         else
             shown << line;
     }

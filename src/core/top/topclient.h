@@ -4,8 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
+class Clock;
 class DebugLog;
 class TopTransport;
 
@@ -27,13 +26,13 @@ public:
     // The read time-out of every post.
     static constexpr int ReadTimeoutMs = 3500;
 
-    TopClient(TopTransport &transport, DebugLog &log, const QString &url);
+    // "timestamp=" takes the time from `clock`.
+    TopClient(TopTransport &transport, DebugLog &log, const Clock &clock, const QString &url);
 
-    void setCredentials(const TopCredentials &credentials) { m_credentials = credentials; }
+    // The credentials of the next requests; the session and the secret are
+    // masked in the debug log from now on.
+    void setCredentials(const TopCredentials &credentials);
     const TopCredentials &credentials() const { return m_credentials; }
-
-    // Where "timestamp=" takes the time from; tests fix it.
-    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
     // Adds the common parameters to the request's own lines ("name=value",
     // values exactly as they are sent), sorts, signs, appends "sign=", posts,
@@ -64,15 +63,12 @@ public:
     static QString fixedErrorReply();
     // The request list as the debug log shows it: the session value masked.
     static QString maskedForLog(const QStringList &request);
-    // `text` with the session and the secret masked, for log lines and
-    // messages that carry text from outside (replies, error pages, reasons).
-    QString redacted(const QString &text) const;
 
 private:
     TopTransport &m_transport;
     DebugLog &m_log;
     QString m_url;
     TopCredentials m_credentials;
-    std::function<QDateTime()> m_clock;
+    const Clock &m_clock;
     QString m_lastReply;
 };

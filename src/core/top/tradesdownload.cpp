@@ -1,13 +1,14 @@
 #include "tradesdownload.h"
 
 #include "config/appsettings.h"
+#include "sellerauthorization.h"
 #include "session/debuglog.h"
 #include "session/progress.h"
 #include "session/prompt.h"
 #include "session/sessionstate.h"
-#include "shipping/sellerauthorization.h"
 #include "store/database.h"
 #include "store/storeerror.h"
+#include "store/transaction.h"
 #include "text/texthelpers.h"
 #include "text/tradestatus.h"
 
@@ -88,16 +89,12 @@ QVariant amount(const QString &text)
 
 } // namespace
 
-TradesDownload::TradesDownload(Database &db, SessionState &state, Progress &progress, DebugLog &log,
-                               Prompt &prompt, TopClient &client, const TopSettings &top,
-                               QObject *parent)
-    : QObject(parent), m_db(db), m_state(state), m_progress(progress), m_log(log), m_prompt(prompt),
-      m_client(client), m_top(top), m_ignoreErrors([] { return false; }), m_timer(new QTimer(this))
+TradesDownload::TradesDownload(const OperationContext &context, TopClient &client, QObject *parent)
+    : LongOperation(context, CancelRule::Untouched, parent), m_client(client),
+      m_ignoreErrors([] { return false; })
 {
-    m_timer->setObjectName(QStringLiteral("_TimerTrades"));
-    m_timer->setInterval(PageIntervalMs);
-    m_timer->setSingleShot(true);
-    connect(m_timer, &QTimer::timeout, this, &TradesDownload::TimerTradesTimer);
+    m_timer = createTickTimer(QStringLiteral("_TimerTrades"), PageIntervalMs,
+                              [this] { taobao_trades_sold_get(); });
 }
 
 QString TradesDownload::question(const TradesDownloadOptions &options)
@@ -129,41 +126,28 @@ QStringList TradesDownload::pageRequest(int pageNo, const TradesDownloadOptions 
     return request;
 }
 
-TradesDownload::Start TradesDownload::downtradesClick(const TradesDownloadOptions &options)
+OperationOutcome TradesDownload::start(const TradesDownloadOptions &options)
 {
     // A running operation keeps the panel shown; none may start beside it.
-    if (m_running || m_progress.isVisible())
-        return Start::Busy;
+    if (isBusy())
+        return OperationOutcome::of(OperationOutcome::Status::Busy);
 
-    switch (SellerAuthorization::authorizeClient(m_db, m_top, m_state.TLOGIN, m_client, m_prompt,
-                                                 m_log)) {
-    case SellerAuthorization::Outcome::NotAuthorized:
-        return Start::NotAuthorized;
-    case SellerAuthorization::Outcome::StoreFailed:
-        return Start::StoreFailed;
-    case SellerAuthorization::Outcome::Ready:
-        break;
-    }
+    const OperationContext &c = context();
+    if (const auto refusal = SellerAuthorization::authorizeClient(
+            c.db, c.settings.top, c.state.TLOGIN, m_client, c.prompt, c.log))
+        return *refusal;
 
-    if (!m_prompt.ask(question(options), Prompt::Icon::Question))
-        return Start::Declined;
+    if (!c.prompt.ask(question(options), Prompt::Icon::Question))
+        return OperationOutcome::of(OperationOutcome::Status::Declined);
 
     m_options = options;
-    m_running = true;
-    m_progress.ShowProcessPanel(1);
-    m_progress.setCaption(downloadingCaption());
-    m_progress.show();
+    begin(1, downloadingCaption());
     m_pageNo = 1;
     m_total = 0;
     m_totalResults.clear();
     taobao_trades_sold_get();
-    return Start::Started;
-}
-
-void TradesDownload::TimerTradesTimer()
-{
-    m_timer->stop();
-    taobao_trades_sold_get();
+    // Started: `finished` reports the end, even when the first page ended it.
+    return OperationOutcome::of(OperationOutcome::Status::Running);
 }
 
 void TradesDownload::taobao_trades_sold_get()
@@ -176,107 +160,98 @@ void TradesDownload::taobao_trades_sold_get()
         return;
     }
 
-    const QString reason = m_client.redacted(TopClient::errorReason(reply));
+    const QString reason = context().log.masked(TopClient::errorReason(reply));
     if (reason.contains(QStringLiteral("more seconds")))
-        m_prompt.message(QStringLiteral("下载失败.\r\n") + TopClient::DescribeTopError(reason),
-                         Prompt::Icon::Warning);
+        context().prompt.message(QStringLiteral("下载失败.\r\n") +
+                                     TopClient::DescribeTopError(reason),
+                                 Prompt::Icon::Warning);
     else
-        m_prompt.message(QStringLiteral("下载失败.\r\n错误原因: ") + reason, Prompt::Icon::Error);
-    m_progress.hide();
-    finish(true, reason);
+        context().prompt.message(QStringLiteral("下载失败.\r\n错误原因: ") + reason,
+                                 Prompt::Icon::Error);
+    finish(OperationOutcome::of(OperationOutcome::Status::Failed, m_total, reason));
 }
 
 void TradesDownload::ProcessXML_Trades()
 {
+    Database &db = context().db;
+    DebugLog &log = context().log;
     const QString reply = m_client.LastReply();
-    const QString seller = m_state.TLOGIN.ObjectName;
+    const QString seller = context().state.TLOGIN.ObjectName;
+    // The reply is cut into trades before the page's transaction begins.
+    const QStringList pieces = SplitText(reply, QStringLiteral("</trade>"), 99999);
     QString lastStatement;
-    bool inTransaction = false;
     try {
         // One transaction a page: a hundred rows are written at once, and a
         // failure keeps the rows written before it.
-        m_db.begin();
-        inTransaction = true;
-        if (m_pageNo == 1) {
-            m_total = 0;
-            // Only a real page replaces the stored orders: an error reply let
-            // through by "忽略发货错误" holds no trade and must not empty the
-            // seller's list.
-            if (!TopClient::isErrorReply(reply)) {
-                Statement remove = m_db.prepare(
-                    QStringLiteral("delete from TB_Order_Object where seller_nick=?"), {seller});
-                lastStatement = remove.expandedSql();
-                remove.exec();
+        Transaction transaction(db);
+        try {
+            if (m_pageNo == 1) {
+                m_total = 0;
+                // Only a real page replaces the stored orders: an error reply
+                // let through by "忽略发货错误" holds no trade and must not
+                // empty the seller's list.
+                if (!TopClient::isErrorReply(reply)) {
+                    Statement remove = db.prepare(
+                        QStringLiteral("delete from TB_Order_Object where seller_nick=?"),
+                        {seller});
+                    lastStatement = remove.expandedSql();
+                    remove.exec();
+                }
             }
-        }
-        m_totalResults = TextBetween(reply, QStringLiteral("<total_results>"),
-                                     QStringLiteral("</total_results>"));
+            m_totalResults = TextBetween(reply, QStringLiteral("<total_results>"),
+                                         QStringLiteral("</total_results>"));
 
-        Statement insert =
-            m_db.prepare(QStringLiteral("Insert Into TB_Order_Object (\r\n"
-                                        "dealtime,doctype,seller_nick,trade_status,bizOrderId\r\n"
-                                        ",addr,receiver_name\r\n"
-                                        ",receiver_mobile,receiver_phone,nick\r\n"
-                                        ",real_price,post_fee)\r\n"
-                                        "values (?,1,?,?,?,?,?,?,?,?,?,?)"));
-        const QStringList pieces = SplitText(reply, QStringLiteral("</trade>"), 99999);
-        for (const QString &piece : pieces) {
-            const QString tid = element(piece, "tid").trimmed();
-            if (tid.isEmpty())
-                continue;
-            const QString addr = element(piece, "receiver_state") + QLatin1Char(' ') +
-                                 element(piece, "receiver_city") + QLatin1Char(' ') +
-                                 element(piece, "receiver_district") + QLatin1Char(' ') +
-                                 element(piece, "receiver_address");
-            insert.bindAll({element(piece, "created"), element(piece, "seller_nick"),
-                            StatusTextToCode(element(piece, "status")), tid, addr,
-                            element(piece, "receiver_name"), element(piece, "receiver_mobile"),
-                            element(piece, "receiver_phone"), element(piece, "buyer_nick"),
-                            amount(element(piece, "total_fee")),
-                            amount(element(piece, "post_fee"))});
-            lastStatement = insert.expandedSql();
-            m_log.append(lastStatement);
-            insert.exec();
-            ++m_pageCount;
-        }
-        inTransaction = false;
-        m_db.commit();
-    } catch (const StoreError &error) {
-        // What was written before the failure stays.
-        if (inTransaction) {
-            try {
-                m_db.commit();
-            } catch (const StoreError &) {
-                m_db.rollback();
+            Statement insert =
+                db.prepare(QStringLiteral("Insert Into TB_Order_Object (\r\n"
+                                          "dealtime,doctype,seller_nick,trade_status,bizOrderId\r\n"
+                                          ",addr,receiver_name\r\n"
+                                          ",receiver_mobile,receiver_phone,nick\r\n"
+                                          ",real_price,post_fee)\r\n"
+                                          "values (?,1,?,?,?,?,?,?,?,?,?,?)"));
+            for (const QString &piece : pieces) {
+                const QString tid = element(piece, "tid").trimmed();
+                if (tid.isEmpty())
+                    continue;
+                const QString addr = element(piece, "receiver_state") + QLatin1Char(' ') +
+                                     element(piece, "receiver_city") + QLatin1Char(' ') +
+                                     element(piece, "receiver_district") + QLatin1Char(' ') +
+                                     element(piece, "receiver_address");
+                insert.bindAll({element(piece, "created"), element(piece, "seller_nick"),
+                                StatusTextToCode(element(piece, "status")), tid, addr,
+                                element(piece, "receiver_name"), element(piece, "receiver_mobile"),
+                                element(piece, "receiver_phone"), element(piece, "buyer_nick"),
+                                amount(element(piece, "total_fee")),
+                                amount(element(piece, "post_fee"))});
+                lastStatement = insert.expandedSql();
+                log.append(lastStatement);
+                insert.exec();
+                ++m_pageCount;
             }
+            transaction.commit();
+        } catch (const StoreError &) {
+            // What was written before the failure stays.
+            transaction.keepWhatSucceeded();
+            throw;
         }
-        m_log.append(error.message() + LineEnd + lastStatement);
+    } catch (const StoreError &error) {
+        log.append(error.message() + LineEnd + lastStatement);
         // Nothing is shown: the panel stays until the user cancels it.
-        finish(true, error.message());
+        finish(OperationOutcome::of(OperationOutcome::Status::Failed, m_total, error.message()),
+               Panel::KeepShown);
         return;
     }
 
     m_total += m_pageCount;
-    m_progress.setCaption(downloadingCaption() + QLatin1Char('(') + QString::number(m_total) +
-                          QLatin1Char('/') + m_totalResults + QLatin1Char(')'));
-    m_progress.setCount(m_total, m_totalResults.toInt());
+    Progress &progress = context().progress;
+    progress.setCaption(downloadingCaption() + QLatin1Char('(') + QString::number(m_total) +
+                        QLatin1Char('/') + m_totalResults + QLatin1Char(')'));
+    progress.setCount(m_total, m_totalResults.toInt());
 
     if (m_pageCount == PageSize) {
         ++m_pageNo;
         m_timer->start();
         return;
     }
-    m_prompt.message(QStringLiteral("完成下载,请确认."), Prompt::Icon::Information);
-    m_progress.hide();
-    finish(false, QString());
-}
-
-void TradesDownload::finish(bool failed, const QString &error)
-{
-    m_running = false;
-    Result result;
-    result.downloaded = m_total;
-    result.failed = failed;
-    result.error = error;
-    emit finished(result);
+    context().prompt.message(QStringLiteral("完成下载,请确认."), Prompt::Icon::Information);
+    finish(OperationOutcome::of(OperationOutcome::Status::Done, m_total));
 }

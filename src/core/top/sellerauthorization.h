@@ -1,8 +1,11 @@
 #pragma once
 
-#include "top/topclient.h"
+#include "session/longoperation.h"
+#include "topclient.h"
 
 #include <QString>
+
+#include <optional>
 
 class Database;
 class DebugLog;
@@ -22,16 +25,14 @@ namespace SellerAuthorization {
 bool read(Database &db, const TopSettings &top, LoginState &login, TopCredentials &credentials,
           QString *warning);
 
-enum class Outcome {
-    Ready,         // the client carries the account's credentials
-    NotAuthorized, // the warning was shown
-    StoreFailed,   // the store error was shown and logged
-};
-
 // The step both the batch and the download start with: reads the
-// authorization into `login` and `client`, or shows why it cannot.
-Outcome authorizeClient(Database &db, const TopSettings &top, LoginState &login, TopClient &client,
-                        Prompt &prompt, DebugLog &log);
+// authorization into `login` and `client`. Nothing when the client is ready;
+// otherwise the outcome to end the start with: Refused when the account has
+// no complete authorization (the warning was shown), Failed when the store
+// could not be read (the error was shown and logged).
+std::optional<OperationOutcome> authorizeClient(Database &db, const TopSettings &top,
+                                                LoginState &login, TopClient &client,
+                                                Prompt &prompt, DebugLog &log);
 
 // "<account> 的淘宝店铺授权未配置，请至[账号管理]配置."
 QString missingWarning(const QString &accountName);

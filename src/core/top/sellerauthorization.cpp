@@ -42,23 +42,26 @@ QString missingWarning(const QString &accountName)
     return accountName + QStringLiteral(" 的淘宝店铺授权未配置，请至[账号管理]配置.");
 }
 
-Outcome authorizeClient(Database &db, const TopSettings &top, LoginState &login, TopClient &client,
-                        Prompt &prompt, DebugLog &log)
+std::optional<OperationOutcome> authorizeClient(Database &db, const TopSettings &top,
+                                                LoginState &login, TopClient &client,
+                                                Prompt &prompt, DebugLog &log)
 {
+    using Status = OperationOutcome::Status;
     TopCredentials credentials;
     QString warning;
     try {
         if (!read(db, top, login, credentials, &warning)) {
             prompt.message(warning, Prompt::Icon::Warning);
-            return Outcome::NotAuthorized;
+            return OperationOutcome::of(Status::Refused, 0, warning);
         }
     } catch (const StoreError &error) {
         log.append(QStringLiteral("ERR:") + error.statement());
         prompt.message(error.message(), Prompt::Icon::Error);
-        return Outcome::StoreFailed;
+        return OperationOutcome::of(Status::Failed, 0, error.message());
     }
+    log.addSecret(login.AccountRefreshToken);
     client.setCredentials(credentials);
-    return Outcome::Ready;
+    return std::nullopt;
 }
 
 } // namespace SellerAuthorization

@@ -1,0 +1,78 @@
+#include "longoperation.h"
+
+#include "progress.h"
+#include "sessionstate.h"
+
+#include <QTimer>
+
+LongOperation::LongOperation(const OperationContext &context, CancelRule cancelRule,
+                             QObject *parent)
+    : QObject(parent), m_context(context), m_cancelRule(cancelRule)
+{}
+
+LongOperation::~LongOperation()
+{
+    if (m_running)
+        --m_context.state.runningOperations;
+}
+
+bool LongOperation::isBusy() const
+{
+    return m_context.progress.isVisible() || m_context.state.runningOperations > 0;
+}
+
+void LongOperation::begin()
+{
+    if (!m_running) {
+        m_running = true;
+        ++m_context.state.runningOperations;
+    }
+    if (m_cancelRule == CancelRule::ClearAtStart)
+        m_context.state.CancelRequested = false;
+}
+
+void LongOperation::begin(int side, const QString &caption)
+{
+    begin();
+    m_context.progress.setCaption(caption);
+    showPanel(side);
+}
+
+void LongOperation::showPanel(int side)
+{
+    m_context.progress.ShowProcessPanel(side);
+    m_context.progress.show();
+}
+
+bool LongOperation::cancelRequested() const
+{
+    return m_context.state.CancelRequested;
+}
+
+QTimer *LongOperation::createTickTimer(const QString &objectName, int intervalMs,
+                                       std::function<void()> tick)
+{
+    auto *timer = new QTimer(this);
+    timer->setObjectName(objectName);
+    timer->setInterval(intervalMs);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, [timer, tick = std::move(tick)] {
+        timer->stop();
+        tick();
+    });
+    return timer;
+}
+
+OperationOutcome LongOperation::finish(const OperationOutcome &outcome, Panel panel)
+{
+    if (panel == Panel::Hide && m_context.progress.isVisible())
+        m_context.progress.hide();
+    if (m_cancelRule == CancelRule::ClearAtEnd)
+        m_context.state.CancelRequested = false;
+    if (m_running) {
+        m_running = false;
+        --m_context.state.runningOperations;
+    }
+    emit finished(outcome);
+    return outcome;
+}

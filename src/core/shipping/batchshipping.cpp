@@ -1,0 +1,201 @@
+#include "batchshipping.h"
+
+#include "orders/orderlistmodel.h"
+#include "orders/rowrules.h"
+#include "session/progress.h"
+#include "session/prompt.h"
+#include "session/sessionstate.h"
+#include "text/tradestatus.h"
+
+#include <QTimer>
+
+namespace {
+
+QString doneMessage()
+{
+    return QStringLiteral("完成批量发货，请确认.");
+}
+
+} // namespace
+
+BatchShipping::BatchShipping(const OperationContext &context, OrderListModel &model,
+                             std::unique_ptr<ShippingStep> step, QObject *parent)
+    : LongOperation(context, CancelRule::ClearAtStart, parent), m_model(model),
+      m_step(std::move(step)), m_options([] { return ShippingOptions(); })
+{
+    m_timer = createTickTimer(m_step->timerName(), TickIntervalMs, [this] { shipNextRow(); });
+}
+
+BatchShipping::~BatchShipping() = default;
+
+void BatchShipping::pruneCheckedRows(OrderListModel &model)
+{
+    for (int r = 0; r < model.size(); ++r) {
+        if (!model.isChecked(r))
+            continue;
+        const OrderRow &row = model.row(r);
+        if (row.subItem(SubItem::Waybill).isEmpty() &&
+            row.subItem(SubItem::Method) != RowRules::virtualGoods()) {
+            model.setChecked(r, false);
+            continue;
+        }
+        if (StatusTextToCode(row.subItem(SubItem::Status).toString()) != TradeStatus::Paid)
+            model.setChecked(r, false);
+    }
+}
+
+OperationOutcome BatchShipping::start()
+{
+    using Status = OperationOutcome::Status;
+    if (isBusy())
+        return OperationOutcome::of(Status::Busy);
+
+    pruneCheckedRows(m_model);
+    LoginState &login = context().state.TLOGIN;
+    login.SendIndex = m_model.GetItemIndex();
+    if (login.SendIndex == -1) {
+        const QString warning = QStringLiteral("请勾选要批量发货的订单.");
+        context().prompt.message(warning, Prompt::Icon::Warning);
+        return OperationOutcome::of(Status::Refused, 0, warning);
+    }
+    login.SendTotal = m_model.GetItemCount();
+
+    if (const auto refusal = m_step->prepare())
+        return *refusal;
+
+    if (!context().prompt.ask(QStringLiteral("是否开始执行批量发货?  (订单数:") +
+                                  QString::number(login.SendTotal) + QLatin1Char(')'),
+                              Prompt::Icon::Question))
+        return OperationOutcome::of(Status::Declined);
+
+    // A cancel left over from an earlier operation does not end this batch
+    // at its first tick: the user has just confirmed it.
+    begin();
+    m_report = ShippingReport();
+    showPanel(1);
+    login.SentCount = 0;
+    m_timer->start();
+    return OperationOutcome::of(Status::Running);
+}
+
+ShippingRow BatchShipping::readRow(int r) const
+{
+    const OrderRow &row = m_model.row(r);
+    const auto cell = [&row](int subItem) { return row.subItem(subItem).toString(); };
+    ShippingRow values;
+    values.uniqid = cell(SubItem::Uniqid);
+    values.orderNumber = cell(SubItem::OwnOrder);
+    values.company = cell(SubItem::Company);
+    values.waybill = cell(SubItem::Waybill);
+    values.method = cell(SubItem::Method);
+    if (m_model.side() == OrderSide::Object) {
+        values.identCode = cell(SubItem::IdentCode).trimmed();
+        values.flagColour = cell(SubItem::FlagColour);
+        values.memo = cell(SubItem::Memo);
+    }
+    return values;
+}
+
+int BatchShipping::rowNow(const ShippingRow &shipped, int rowBefore) const
+{
+    const auto holds = [this, &shipped](int r) {
+        return r >= 0 && r < m_model.size() &&
+               m_model.row(r).subItem(SubItem::Uniqid) == shipped.uniqid &&
+               m_model.row(r).subItem(SubItem::OwnOrder) == shipped.orderNumber;
+    };
+    if (holds(rowBefore))
+        return rowBefore;
+    for (int r = 0; r < m_model.size(); ++r) {
+        if (holds(r))
+            return r;
+    }
+    return -1;
+}
+
+void BatchShipping::endWithDoneMessage()
+{
+    const QString caption = m_step->finalCaption();
+    if (!caption.isEmpty())
+        context().progress.setCaption(caption);
+    context().progress.hide();
+    context().prompt.message(doneMessage(), Prompt::Icon::Information);
+    finish(OperationOutcome::of(OperationOutcome::Status::Done, m_report.shipped));
+}
+
+void BatchShipping::shipNextRow()
+{
+    using Status = OperationOutcome::Status;
+    if (m_step->endsOnCancel() && cancelRequested()) {
+        // The cancel button has already hidden the panel.
+        finish(OperationOutcome::of(Status::Cancelled, m_report.shipped), Panel::KeepShown);
+        return;
+    }
+
+    LoginState &login = context().state.TLOGIN;
+    login.SendIndex = m_model.GetItemIndex();
+    if (login.SendIndex == -1) {
+        endWithDoneMessage();
+        return;
+    }
+
+    const ShippingRow row = readRow(login.SendIndex);
+    Progress &progress = context().progress;
+    progress.setCaption(m_step->caption(row, login.SentCount, login.SendTotal));
+    progress.show();
+    progress.setCount(login.SentCount, login.SendTotal);
+
+    const ShippingOptions options = m_options();
+    const ShippingStepResult result = m_step->ship(row, options);
+
+    // The list may have been sorted or changed while Taobao answered: the
+    // row is found again by its key, and a row that is gone is left alone.
+    const int r = rowNow(row, login.SendIndex);
+    Prompt &prompt = context().prompt;
+    switch (result.outcome) {
+    case ShippingStepResult::Outcome::Refused:
+        if (!options.ignoreErrors) {
+            prompt.message(result.message, result.icon);
+            m_report.rows.append({row.orderNumber, ShippedRow::Outcome::Failed, result.reason});
+            finish(OperationOutcome::of(Status::Failed, m_report.shipped, result.reason));
+            return;
+        }
+        m_report.rows.append({row.orderNumber, ShippedRow::Outcome::Skipped, result.reason});
+        ++m_report.skipped;
+        if (r >= 0)
+            m_model.setChecked(r, false);
+        break;
+    case ShippingStepResult::Outcome::Failed:
+        prompt.message(result.message, result.icon);
+        m_report.rows.append({row.orderNumber, ShippedRow::Outcome::Failed, result.reason});
+        finish(OperationOutcome::of(Status::Failed, m_report.shipped, result.reason));
+        return;
+    case ShippingStepResult::Outcome::ShippedNotRecorded:
+        // Taobao has shipped the order, but the store does not know it: the
+        // batch stops here with the panel shown, so the user sees where it
+        // ended.
+        if (r >= 0)
+            m_model.setChecked(r, false);
+        prompt.message(result.message, result.icon);
+        m_report.rows.append({row.orderNumber, ShippedRow::Outcome::Shipped, QString()});
+        ++m_report.shipped;
+        finish(OperationOutcome::of(Status::Failed, m_report.shipped, result.reason),
+               Panel::KeepShown);
+        return;
+    case ShippingStepResult::Outcome::Shipped:
+        if (r >= 0) {
+            m_model.setChecked(r, false);
+            m_model.setSubItem(r, SubItem::Status, StatusCodeToText(TradeStatus::Shipped));
+        }
+        m_report.rows.append({row.orderNumber, ShippedRow::Outcome::Shipped, QString()});
+        ++m_report.shipped;
+        break;
+    }
+
+    login.SendIndex = m_model.GetItemIndex();
+    if (login.SendIndex == -1) {
+        endWithDoneMessage();
+        return;
+    }
+    ++login.SentCount;
+    m_timer->start();
+}

@@ -1,0 +1,3 @@
+#include "shippingstep.h"
+
+ShippingStep::~ShippingStep() = default;

@@ -1,5 +1,0 @@
-#pragma once
-
-// Waits `milliseconds` while serving pending events, so timers, clicks and
-// page loads go on during the wait.
-void Delay(int milliseconds);

@@ -10,7 +10,6 @@
 #include "orders/orderlistrefresh.h"
 #include "platform/clock.h"
 #include "session/consoleprompt.h"
-#include "session/eventwait.h"
 #include "session/sessionstate.h"
 #include "shipping/apishippingstep.h"
 #include "shipping/batchshipping.h"
@@ -34,17 +33,6 @@ void chooseAccount(CliContext &context, const QString &name)
     state.TLOGIN.ObjectName = name.trimmed();
     state.TLOGIN.ObjectShop = shopNameOf(state.TLOGIN.ObjectName);
     context.prompt().setQuietInformation(true);
-}
-
-// Waits until `operation` has finished (it reports through `finished`).
-void waitUntilFinished(LongOperation &operation)
-{
-    if (!operation.isRunning())
-        return;
-    EventWait wait;
-    QObject::connect(&operation, &LongOperation::finished, wait.context(),
-                     [&wait] { wait.wake(); });
-    wait.until([&operation] { return !operation.isRunning(); });
 }
 
 QString outcomeText(ShippedRow::Outcome outcome)
@@ -99,7 +87,7 @@ int download(CliContext &context, const QStringList &arguments)
                      [&result](const OperationOutcome &done) { result = done; });
     const OperationOutcome started = trades.start(options);
     if (started.status == OperationOutcome::Status::Running)
-        waitUntilFinished(trades);
+        trades.waitUntilFinished();
     else
         result = started;
     if (result.status != OperationOutcome::Status::Done) {
@@ -156,7 +144,7 @@ int ship(CliContext &context, const QStringList &arguments)
                      [&result](const OperationOutcome &done) { result = done; });
     if (shipping.start().status != OperationOutcome::Status::Running)
         return CliContext::Failed;
-    waitUntilFinished(shipping);
+    shipping.waitUntilFinished();
 
     QTextStream &out = context.out();
     const ShippingReport &report = shipping.report();

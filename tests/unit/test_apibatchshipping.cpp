@@ -57,16 +57,16 @@ struct Sold
     QString memo;
 };
 
-class ApiShippingTest : public ::testing::Test
+class ApiShippingTest : public ::testing::Test, protected TestContext
 {
 protected:
     static void SetUpTestSuite() { CoreApplicationSuite::start(); }
     static void TearDownTestSuite() { CoreApplicationSuite::end(); }
 
     ApiShippingTest()
-        : client(transport, log, context.clock, QStringLiteral("http://127.0.0.1:9/router/rest"))
+        : client(transport, log, clock, QStringLiteral("http://127.0.0.1:9/router/rest"))
     {
-        TopSettings &top = context.settings.top;
+        TopSettings &top = settings.top;
         top.url = QStringLiteral("http://127.0.0.1:9/router/rest");
         top.appkeyA = QStringLiteral("59463185");
         top.secretA = SecretA;
@@ -113,7 +113,7 @@ protected:
         filter.from = QDate(2024, 5, 1);
         filter.to = QDate(2024, 5, 31);
         filter.statuses = {1, 2, 3, 4, 5};
-        OrderListRefresh(context.operation()).RefreshData(filter, model);
+        OrderListRefresh(operation()).RefreshData(filter, model);
         progress.captions.clear();
         progress.sides.clear();
     }
@@ -123,13 +123,8 @@ protected:
     {
         shipping.setOptions(options);
         const OperationOutcome::Status start = shipping.start().status;
-        if (start == OperationOutcome::Status::Running) {
-            QEventLoop loop;
-            QObject::connect(&shipping, &BatchShipping::finished, &loop, &QEventLoop::quit);
-            // A guard against a batch that never ends, not a time limit.
-            QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-            loop.exec();
-        }
+        // A guard against a batch that never ends, not a time limit.
+        EXPECT_TRUE(shipping.waitUntilFinished(60000));
         return start;
     }
 
@@ -165,18 +160,12 @@ protected:
         return result;
     }
 
-    TestContext context;
-    Database &db = context.db;
-    const TopSettings &top = context.settings.top;
-    SessionState &state = context.state;
-    RecordingProgress &progress = context.progress;
-    RecordingPrompt &prompt = context.prompt;
-    DebugLog &log = context.log;
+    const TopSettings &top = settings.top;
     FakeTopTransport transport;
     TopClient client;
     OrderListModel model{OrderSide::Object};
-    BatchShipping shipping{context.operation(), model,
-                           std::make_unique<ApiShippingStep>(context.operation(), client)};
+    BatchShipping shipping{operation(), model,
+                           std::make_unique<ApiShippingStep>(operation(), client)};
     // How the last batch ended, and its rows.
     OperationOutcome outcome;
     QMetaObject::Connection keep =

@@ -29,7 +29,7 @@ LogisticsCompany company(const char *id, const char *name, const char *code)
     return {text(id), text(name), text(code)};
 }
 
-class LogisticsTest : public ::testing::Test
+class LogisticsTest : public ::testing::Test, protected TestContext
 {
 protected:
     void insert(const QVector<LogisticsCompany> &companies)
@@ -41,10 +41,6 @@ protected:
     }
 
     QVector<LogisticsCompany> stored() { return LogisticsStore(db).search(QString()); }
-
-    TestContext context;
-    TestFolder &folder = context.folder;
-    Database &db = context.db;
 };
 
 // --- Search and lookup -------------------------------------------------------
@@ -184,15 +180,11 @@ protected:
     OperationOutcome importFile(const QString &fileName)
     {
         prompt.setNextFileName(fileName);
-        LogisticsImport import(context.operation());
+        LogisticsImport import(operation());
         return import.importBaseData();
     }
 
     static QString header() { return QStringLiteral("Company_ID,Company_Name,ButtonID"); }
-
-    RecordingPrompt &prompt = context.prompt;
-    RecordingProgress &progress = context.progress;
-    DebugLog &log = context.log;
 };
 
 TEST_F(LogisticsImportTest, ReplacesTableWithFileRows)
@@ -338,7 +330,7 @@ TEST_F(LogisticsImportTest, CancelOrNoOrBusyChangesNothing)
 {
     const QString file = folder.file(QStringLiteral("base.csv"));
     folder.write(QStringLiteral("base.csv"), CsvFile::encodeLines({header(), text("1,顺丰,SF")}));
-    LogisticsImport import(context.operation());
+    LogisticsImport import(operation());
 
     // No file chosen: no question.
     EXPECT_FALSE(import.importBaseData().ran());

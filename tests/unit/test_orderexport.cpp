@@ -28,7 +28,7 @@ QByteArray fileBytes(const QStringList &lines)
     return Gbk::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }
 
-class ExportTest : public ::testing::Test
+class ExportTest : public ::testing::Test, protected TestContext
 {
 protected:
     void SetUp() override
@@ -45,9 +45,9 @@ protected:
         filter.side = model.side();
         filter.shop = Shop;
         filter.from = QDate(2000, 1, 1);
-        filter.to = context.clock.today();
+        filter.to = clock.today();
         filter.statuses = {1, 2, 3, 4, 5};
-        OrderListRefresh refresher(context.operation());
+        OrderListRefresh refresher(operation());
         ASSERT_FALSE(refresher.RefreshData(filter, model).failed());
     }
 
@@ -55,12 +55,6 @@ protected:
     {
         return db.scalar(QStringLiteral("select max(uniqid) from ") + table).toString();
     }
-
-    TestContext context;
-    TestFolder &folder = context.folder;
-    Database &db = context.db;
-    SessionState &state = context.state;
-    RecordingPrompt &prompt = context.prompt;
 };
 
 // The sold list writes every column after the check box column, the hidden
@@ -135,7 +129,7 @@ TEST_F(ExportTest, EmptyListWritesTheHeaderAlone)
 TEST_F(ExportTest, CancelledDialogWritesNothing)
 {
     OrderListModel model(OrderSide::Source);
-    EXPECT_FALSE(OrderExport::ExportCSV(model, QStringLiteral("已买_"), prompt, context.clock.today()));
+    EXPECT_FALSE(OrderExport::ExportCSV(model, QStringLiteral("已买_"), prompt, clock.today()));
     EXPECT_FALSE(OrderExport::DownloadTemplate(OrderSide::Object, prompt));
     EXPECT_TRUE(prompt.shown.isEmpty());
     EXPECT_EQ(prompt.dialogTitles, texts({"导出数据", "下载导入模版"}));
@@ -147,7 +141,7 @@ TEST_F(ExportTest, WriteFailureIsShown)
     OrderListModel model(OrderSide::Object);
     const QString file = folder.file(QStringLiteral("no/such/folder/x.csv"));
     prompt.setNextFileName(file);
-    EXPECT_FALSE(OrderExport::ExportCSV(model, QString(), prompt, context.clock.today()));
+    EXPECT_FALSE(OrderExport::ExportCSV(model, QString(), prompt, clock.today()));
     prompt.setNextFileName(file);
     EXPECT_FALSE(OrderExport::DownloadTemplate(OrderSide::Source, prompt));
     ASSERT_EQ(prompt.shown.size(), 2);
@@ -191,7 +185,7 @@ TEST_F(ExportTest, TemplatesNameTheImportFields)
         lines.append(values.join(QLatin1Char(',')));
         ASSERT_TRUE(CsvFile::writeLines(file, lines, &error));
         prompt.setNextFileName(file);
-        OrderImport import(context.operation());
+        OrderImport import(operation());
         const OperationOutcome result = import.ImportData(side, false);
         EXPECT_EQ(result.status, OperationOutcome::Status::Done);
         EXPECT_EQ(result.count, 1);
@@ -217,7 +211,7 @@ TEST_F(ExportTest, ImportedFieldsComeBackInTheExport)
         ASSERT_TRUE(CsvFile::writeLines(
             file, QStringList{captions.join(QLatin1Char(','))} + dataLines, &error));
         prompt.setNextFileName(file);
-        OrderImport import(context.operation());
+        OrderImport import(operation());
         ASSERT_EQ(import.ImportData(side, false).count, dataLines.size());
 
         OrderListModel model(side);

@@ -1,9 +1,15 @@
 #include "orders/orderimport.h"
+#include "store/parameters.h"
+#include "store/storeopener.h"
+#include "store/transaction.h"
 #include "testcontext.h"
 #include "text/csvfile.h"
 #include "text/gbk.h"
 
 #include <QDateTime>
+#include <QTimer>
+
+#include "coreapplicationsuite.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +32,7 @@ QString lineOf(const QString &order, int count)
     return fields.join(QLatin1Char(','));
 }
 
-class ImportTest : public ::testing::Test
+class ImportTest : public ::testing::Test, protected TestContext
 {
 protected:
     void SetUp() override
@@ -52,7 +58,7 @@ protected:
 
     OperationOutcome run(OrderSide side, bool append)
     {
-        OrderImport import(context.operation());
+        OrderImport import(operation());
         return import.ImportData(side, append);
     }
 
@@ -99,15 +105,6 @@ protected:
         }
         return rows;
     }
-
-    TestContext context;
-    TestFolder &folder = context.folder;
-    Database &db = context.db;
-    SessionState &state = context.state;
-    RecordingProgress &progress = context.progress;
-    DebugLog &log = context.log;
-    RecordingPrompt &prompt = context.prompt;
-    FixedClock &clock = context.clock;
 
 private:
     int m_files = 0;
@@ -408,6 +405,40 @@ TEST_F(ImportTest, StoreRefusalEndsTheImport)
     EXPECT_TRUE(log.lines().first().startsWith(QStringLiteral("ERR:Insert Into TB_Order_Source(")));
     EXPECT_TRUE(log.lines().first().contains(QStringLiteral("'buyer',1,'bad','p2'")))
         << log.lines().first().toStdString();
+}
+
+// A click served while the import runs (ticking "忽略发货错误" writes a
+// setting) is committed on its own at once: events are served between two
+// batches of rows, never inside the import's transaction.
+class ImportEventsTest : public ImportTest
+{
+protected:
+    static void SetUpTestSuite() { CoreApplicationSuite::start(); }
+    static void TearDownTestSuite() { CoreApplicationSuite::end(); }
+};
+
+TEST_F(ImportEventsTest, SettingWrittenDuringTheImportIsNotPartOfIt)
+{
+    // A second connection sees only what is committed.
+    Database reader;
+    ASSERT_TRUE(openStore(reader, folder.storeFile(), defaultStorePassword()).opened);
+    bool clicked = false;
+    bool insideTransaction = true;
+    QString seenByReader;
+    QObject receiver;
+    QTimer::singleShot(0, &receiver, [&] {
+        clicked = true;
+        insideTransaction = Transaction::anyOpen() || db.inTransaction();
+        SetParameter(db, ParameterKey::IgnoreShippingErrors, QStringLiteral("0"));
+        seenByReader = GetParameter(reader, ParameterKey::IgnoreShippingErrors);
+    });
+    const OperationOutcome result =
+        importLines(OrderSide::Source, {BoughtHeader, lineOf(QStringLiteral("B1"), 9),
+                                        lineOf(QStringLiteral("B2"), 9)});
+    EXPECT_EQ(result.count, 2);
+    ASSERT_TRUE(clicked);
+    EXPECT_FALSE(insideTransaction);
+    EXPECT_EQ(seenByReader, QStringLiteral("0"));
 }
 
 } // namespace

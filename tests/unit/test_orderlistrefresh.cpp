@@ -15,7 +15,7 @@ const QString Shop = QStringLiteral("shop");
 const QString Paid = QStringLiteral("买家已付款");
 const QString Virtual = QStringLiteral("虚拟物品");
 
-class RefreshTest : public ::testing::Test
+class RefreshTest : public ::testing::Test, protected TestContext
 {
 protected:
     // Inserts one order row; columns not named keep the table's defaults.
@@ -64,7 +64,7 @@ protected:
 
     OperationOutcome refresh(const ListFilter &f, OrderListModel &model)
     {
-        OrderListRefresh refresher(context.operation());
+        OrderListRefresh refresher(operation());
         return refresher.RefreshData(f, model);
     }
 
@@ -84,13 +84,6 @@ protected:
             all.append(row.cellText(c));
         return all;
     }
-
-    TestContext context;
-    Database &db = context.db;
-    SessionState &state = context.state;
-    RecordingProgress &progress = context.progress;
-    DebugLog &log = context.log;
-    RecordingPrompt &prompt = context.prompt;
 };
 
 QStringList list(std::initializer_list<const char *> texts)

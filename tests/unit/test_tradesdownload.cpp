@@ -54,16 +54,16 @@ QString pageXml(int total, int first, int count)
         .arg(trades);
 }
 
-class TradesDownloadTest : public ::testing::Test
+class TradesDownloadTest : public ::testing::Test, protected TestContext
 {
 protected:
     static void SetUpTestSuite() { CoreApplicationSuite::start(); }
     static void TearDownTestSuite() { CoreApplicationSuite::end(); }
 
     TradesDownloadTest()
-        : client(transport, log, context.clock, QStringLiteral("http://127.0.0.1:9/router/rest"))
+        : client(transport, log, clock, QStringLiteral("http://127.0.0.1:9/router/rest"))
     {
-        TopSettings &top = context.settings.top;
+        TopSettings &top = settings.top;
         top.appkeyA = QStringLiteral("59463185");
         top.secretA = QStringLiteral("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa");
         top.appkeyB = QStringLiteral("73941602");
@@ -90,13 +90,8 @@ protected:
     {
         downloads.setIgnoreErrors([ignoreErrors] { return ignoreErrors; });
         const OperationOutcome::Status start = downloads.start(options).status;
-        if (start == OperationOutcome::Status::Running && downloads.isRunning()) {
-            QEventLoop loop;
-            QObject::connect(&downloads, &TradesDownload::finished, &loop, &QEventLoop::quit);
-            // A guard against a download that never ends, not a time limit.
-            QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-            loop.exec();
-        }
+        // A guard against a download that never ends, not a time limit.
+        EXPECT_TRUE(downloads.waitUntilFinished(60000));
         return start;
     }
 
@@ -106,16 +101,10 @@ protected:
             .toInt();
     }
 
-    TestContext context;
-    Database &db = context.db;
-    SessionState &state = context.state;
-    RecordingProgress &progress = context.progress;
-    RecordingPrompt &prompt = context.prompt;
-    DebugLog &log = context.log;
     FakeTopTransport transport;
     TopClient client;
     TradesDownloadOptions options;
-    TradesDownload downloads{context.operation(), client};
+    TradesDownload downloads{operation(), client};
     OperationOutcome result;
     QMetaObject::Connection keep =
         QObject::connect(&downloads, &TradesDownload::finished, &downloads,

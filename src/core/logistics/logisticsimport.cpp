@@ -126,7 +126,6 @@ void LogisticsImport::storeLines(const QStringList &lines, Transaction &transact
                                  int *committed)
 {
     Database &db = context().db;
-    Progress &progress = context().progress;
     // The table is emptied also when the file holds only its header.
     db.exec(QStringLiteral("delete from TB_logistics"));
     Statement insert = db.prepare(insertHead() + QStringLiteral("Select ?,?,?"));
@@ -139,13 +138,9 @@ void LogisticsImport::storeLines(const QStringList &lines, Transaction &transact
             continue;
         const int lineNumber = i + 1;
         if (pacer.due()) {
-            // A batch is committed before events are served, never inside it.
-            transaction.commit();
+            commitAndServe(transaction, CsvFile::importProgressCaption(lineNumber, lineCount),
+                           lineNumber, lineCount);
             *committed = *imported;
-            progress.setCaption(CsvFile::importProgressCaption(lineNumber, lineCount));
-            progress.setCount(lineNumber, lineCount);
-            EventWait::servePending();
-            transaction.begin();
         }
         const QStringList fields = line.split(QLatin1Char(','));
         if (fields.size() != 3)

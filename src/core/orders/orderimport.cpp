@@ -226,12 +226,9 @@ OperationOutcome OrderImport::ImportData(OrderSide side, bool append)
             line.remove(QLatin1Char('\t'));
             const int lineNumber = i + 1; // the header is line 1
             if (pacer.due()) {
-                transaction->commit();
+                commitAndServe(*transaction, CsvFile::importProgressCaption(lineNumber, lineCount),
+                               lineNumber, lineCount);
                 committed = count;
-                progress.setCaption(CsvFile::importProgressCaption(lineNumber, lineCount));
-                progress.setCount(lineNumber, lineCount);
-                EventWait::servePending();
-                transaction->begin();
             }
 
             // Fields are bound, never written into the statement; a count the

@@ -1,7 +1,10 @@
 #include "longoperation.h"
 
+#include "eventwait.h"
 #include "progress.h"
 #include "sessionstate.h"
+
+#include "store/transaction.h"
 
 #include <QTimer>
 
@@ -14,6 +17,25 @@ LongOperation::~LongOperation()
 {
     if (m_running)
         --m_context.state.runningOperations;
+}
+
+bool LongOperation::waitUntilFinished(int timeoutMs)
+{
+    if (!m_running)
+        return true;
+    EventWait wait(timeoutMs);
+    connect(this, &LongOperation::finished, wait.context(), [&wait] { wait.wake(); });
+    return wait.until([this] { return !m_running; }) == EventWait::Result::Done;
+}
+
+void LongOperation::commitAndServe(Transaction &transaction, const QString &caption, int current,
+                                   int total)
+{
+    transaction.commit();
+    m_context.progress.setCaption(caption);
+    m_context.progress.setCount(current, total);
+    EventWait::servePending();
+    transaction.begin();
 }
 
 bool LongOperation::isBusy() const

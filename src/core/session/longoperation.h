@@ -8,6 +8,7 @@
 #include <functional>
 
 class QTimer;
+class Transaction;
 
 // How a long operation ended, or why it did not start. One type for every
 // operation: the window, the command line and the tests read it the same way.
@@ -58,6 +59,11 @@ public:
 
     bool isRunning() const { return m_running; }
 
+    // Serves events until the operation has finished, for callers without a
+    // window loop of their own (the command line, tests). False when
+    // `timeoutMs` (negative: no limit) passed first.
+    bool waitUntilFinished(int timeoutMs = -1);
+
 signals:
     void finished(const OperationOutcome &outcome);
 
@@ -82,6 +88,12 @@ protected:
     // A single-shot timer named `objectName`: each tick has stopped it before
     // `tick` runs, and the work re-arms it only when it goes on.
     QTimer *createTickTimer(const QString &objectName, int intervalMs, std::function<void()> tick);
+
+    // Long work that writes many rows: commits the batch written so far,
+    // shows the caption and count, serves pending events, and begins the
+    // next batch. Events are never served inside a transaction.
+    void commitAndServe(Transaction &transaction, const QString &caption, int current,
+                        int total);
 
     enum class Panel { Hide, KeepShown };
     // Ends the operation: hides the panel (unless kept shown so the user sees

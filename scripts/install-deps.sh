@@ -3,7 +3,7 @@
 # Only what is missing is installed; runs apt-get as root or through sudo.
 set -eu
 
-PACKAGES="build-essential cmake ninja-build pkg-config git
+PACKAGES="build-essential cmake ninja-build pkg-config git clang-format
 qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-webengine-dev qt6-translations-l10n
 libgl-dev libsqlcipher-dev sqlcipher libgtest-dev googletest libcpp-httplib-dev
 fonts-noto-cjk xvfb xauth x11-apps xdotool imagemagick ca-certificates"

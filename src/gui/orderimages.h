@@ -5,7 +5,8 @@
 #include <QStringList>
 
 // The program's own small pictures, drawn in code and kept after the first
-// drawing. Call only from the GUI thread once the application object exists.
+// drawing, and its application icon. Call only from the GUI thread once the
+// application object exists.
 class OrderImages
 {
 public:
@@ -31,7 +32,9 @@ public:
     // The memo flag colour names in picture order, red first.
     static QStringList flagColourNames();
 
-    // The program's window and tray icon, at 16, 32, 48, 64 and 128 px.
+    // The program's window and tray icon, at 16, 32, 48, 64, 128 and 256 px:
+    // packaging/parcelon.png, the icon the desktop menu shows, built in as a
+    // resource.
     static QIcon applicationIcon();
 
 private:

@@ -33,17 +33,6 @@ QString fieldCountMessage(int lineNumber, int fieldCount)
     return QStringLiteral("第 %1 行有 %2 个字段, 应为 3 个").arg(lineNumber).arg(fieldCount);
 }
 
-// A line is blank when nothing but blanks and control characters is left
-// after trimming both ends.
-bool isBlankLine(const QString &line)
-{
-    for (const QChar c : line) {
-        if (c.unicode() > 0x20)
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 LogisticsImport::LogisticsImport(const OperationContext &context, QObject *parent)
@@ -71,11 +60,8 @@ OperationOutcome LogisticsImport::importBaseData()
     // A visible progress panel means another long operation is running.
     if (isBusy())
         return OperationOutcome::of(Status::Busy);
-    Prompt &prompt = context().prompt;
-    const QString fileName = prompt.openFileName(openTitle(), openFilter(), QString());
-    if (fileName.isEmpty() || !prompt.ask(CsvFile::importQuestion()))
-        return OperationOutcome::of(Status::Declined);
-    return importFile(fileName);
+    const QString fileName = askForImportFile(openTitle(), openFilter());
+    return fileName.isEmpty() ? OperationOutcome::of(Status::Declined) : importFile(fileName);
 }
 
 OperationOutcome LogisticsImport::importFile(const QString &fileName)
@@ -134,7 +120,7 @@ void LogisticsImport::storeLines(const QStringList &lines, Transaction &transact
     // The first line is the header and is skipped unread.
     for (int i = 1; i < lineCount; ++i) {
         const QString &line = lines.at(i);
-        if (isBlankLine(line))
+        if (CsvFile::isBlankLine(line))
             continue;
         const int lineNumber = i + 1;
         if (pacer.due()) {

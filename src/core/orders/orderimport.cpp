@@ -88,16 +88,6 @@ QString rejectedStatement(OrderSide side, const QString &dealTime, const QString
            QStringLiteral("\r\n)\r\n") + values + QLatin1Char(')');
 }
 
-// A line holding nothing but blanks and control characters.
-bool isBlank(const QString &line)
-{
-    for (const QChar c : line) {
-        if (c.unicode() > 0x20)
-            return false;
-    }
-    return true;
-}
-
 QString tooManyOrFewFields(OrderSide side, int lineNumber, int fieldCount)
 {
     return QStringLiteral("第 %1 行有 %2 个字段, 应为 %3 个")
@@ -154,10 +144,10 @@ OperationOutcome OrderImport::ImportData(OrderSide side, bool append)
     using Status = OperationOutcome::Status;
     if (isBusy())
         return OperationOutcome::of(Status::Busy);
-    Prompt &prompt = context().prompt;
-    const QString fileName = prompt.openFileName(dialogTitle(), dialogFilter(), QString());
-    if (fileName.isEmpty() || !prompt.ask(CsvFile::importQuestion()))
+    const QString fileName = askForImportFile(dialogTitle(), dialogFilter());
+    if (fileName.isEmpty())
         return OperationOutcome::of(Status::Declined);
+    Prompt &prompt = context().prompt;
 
     begin(int(side), CsvFile::importCaption());
 
@@ -220,7 +210,7 @@ OperationOutcome OrderImport::ImportData(OrderSide side, bool append)
         const QString emptyText = QStringLiteral("");
         for (int i = 1; i < lineCount; ++i) {
             QString line = lines.at(i);
-            if (isBlank(line))
+            if (CsvFile::isBlankLine(line))
                 continue;
             line.remove(QLatin1Char(' '));
             line.remove(QLatin1Char('\t'));

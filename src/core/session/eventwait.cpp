@@ -28,10 +28,6 @@ bool refusedInsideTransaction()
 
 } // namespace
 
-class EventWait::Loop : public QEventLoop
-{
-};
-
 EventWait::EventWait(int timeoutMs, const bool *cancelFlag)
     : m_timeoutMs(timeoutMs), m_cancelFlag(cancelFlag)
 {}
@@ -69,7 +65,7 @@ EventWait::Result EventWait::until(const std::function<bool()> &done)
         }
     }
 
-    Loop loop;
+    QEventLoop loop;
     m_loop = &loop;
     QTimer poll;
     poll.setInterval(PollIntervalMs);

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class QEventLoop;
+
 // The one way the core lets the window live while it works or waits: every
 // wait that serves events (a pause, a reply, a page, the progress caption
 // during a long loop) goes through here. Events are never served while a
@@ -46,8 +48,7 @@ private:
     QObject m_context;
     int m_timeoutMs;
     const bool *m_cancelFlag;
-    class Loop;
-    Loop *m_loop = nullptr;
+    QEventLoop *m_loop = nullptr;
 };
 
 // Paces the serving of events in a loop over many rows: due() says when the

@@ -2,9 +2,11 @@
 
 #include "eventwait.h"
 #include "progress.h"
+#include "prompt.h"
 #include "sessionstate.h"
 
 #include "store/transaction.h"
+#include "text/csvfile.h"
 
 #include <QTimer>
 
@@ -26,6 +28,15 @@ bool LongOperation::waitUntilFinished(int timeoutMs)
     EventWait wait(timeoutMs);
     connect(this, &LongOperation::finished, wait.context(), [&wait] { wait.wake(); });
     return wait.until([this] { return !m_running; }) == EventWait::Result::Done;
+}
+
+QString LongOperation::askForImportFile(const QString &title, const QString &filter) const
+{
+    Prompt &prompt = m_context.prompt;
+    const QString fileName = prompt.openFileName(title, filter, QString());
+    if (fileName.isEmpty() || !prompt.ask(CsvFile::importQuestion()))
+        return QString();
+    return fileName;
 }
 
 void LongOperation::commitAndServe(Transaction &transaction, const QString &caption, int current,

@@ -89,6 +89,10 @@ protected:
     // `tick` runs, and the work re-arms it only when it goes on.
     QTimer *createTickTimer(const QString &objectName, int intervalMs, std::function<void()> tick);
 
+    // The file to import from: asked in the open dialog, then the import
+    // question. Empty when no file was chosen or the answer was No.
+    QString askForImportFile(const QString &title, const QString &filter) const;
+
     // Long work that writes many rows: commits the batch written so far,
     // shows the caption and count, serves pending events, and begins the
     // next batch. Events are never served inside a transaction.

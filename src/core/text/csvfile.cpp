@@ -135,4 +135,13 @@ bool writeLines(const QString &fileName, const QStringList &lines, QString *erro
     return true;
 }
 
+bool isBlankLine(const QString &line)
+{
+    for (const QChar c : line) {
+        if (c.unicode() > 0x20)
+            return false;
+    }
+    return true;
+}
+
 } // namespace CsvFile

@@ -38,4 +38,7 @@ bool readLines(const QString &fileName, QStringList *lines, QString *error);
 // Writes (replacing) a file. False with a message when it cannot be written.
 bool writeLines(const QString &fileName, const QStringList &lines, QString *error);
 
+// A line holding nothing but blanks and control characters: no data.
+bool isBlankLine(const QString &line);
+
 } // namespace CsvFile

@@ -96,8 +96,7 @@ protected:
     // Long work that writes many rows: commits the batch written so far,
     // shows the caption and count, serves pending events, and begins the
     // next batch. Events are never served inside a transaction.
-    void commitAndServe(Transaction &transaction, const QString &caption, int current,
-                        int total);
+    void commitAndServe(Transaction &transaction, const QString &caption, int current, int total);
 
     enum class Panel { Hide, KeepShown };
     // Ends the operation: hides the panel (unless kept shown so the user sees

@@ -4,9 +4,9 @@
 #include <QObject>
 #include <QStringList>
 
-// The debug log shown at the bottom of the main window in debug mode. Parts
-// add trace lines, most only while it is visible; page sources only when the
-// detail box is checked as well.
+// The debug log shown at the bottom of the main window in debug mode. The
+// workflows add trace lines, most only while it is visible; page sources only
+// when the detail box is checked as well.
 //
 // Secrets (session keys, application secrets, passwords) are registered once
 // and from then on masked in every line, whoever writes it: a reply, a page

@@ -55,8 +55,15 @@ TEST_F(DataFolderTest, OrderOfChoice)
               folder.file(QStringLiteral("opt")));
 }
 
-TEST_F(DataFolderTest, UnwritableProgramFolderFallsBackToXdgDataHome)
+TEST_F(DataFolderTest, UnwritableOrSystemProgramFolderFallsBackToXdgDataHome)
 {
+    // An installed program never writes beside the system's programs, even
+    // when it runs as root and could.
+    for (const char *system : {"/usr/bin", "/usr/local/bin", "/bin"}) {
+        EXPECT_EQ(DataFolder::resolve(QString(), QString::fromLatin1(system)).path(),
+                  folder.file(QStringLiteral("xdg/parcelon")))
+            << system;
+    }
     // A program folder under a path that does not exist cannot take TBData.
     const DataFolder resolved =
         DataFolder::resolve(QString(), folder.file(QStringLiteral("missing/bin")));

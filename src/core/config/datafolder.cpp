@@ -17,6 +17,20 @@ bool isWritableFolder(const QString &folder)
     return parent.isDir() && parent.isWritable();
 }
 
+// A program installed with the system (the Debian package puts it in
+// /usr/bin) keeps its data in the user's folder, even when run as root:
+// nothing is written beside the system's programs.
+bool isSystemProgramFolder(const QString &folder)
+{
+    const QString path = QDir::cleanPath(QDir(folder).absolutePath());
+    for (const char *system : {"/usr", "/bin", "/sbin"}) {
+        const QString prefix = QString::fromLatin1(system);
+        if (path == prefix || path.startsWith(prefix + QLatin1Char('/')))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 DataFolder DataFolder::resolve(const QString &explicitFolder, const QString &programFolder)
@@ -27,7 +41,8 @@ DataFolder DataFolder::resolve(const QString &explicitFolder, const QString &pro
     if (!fromEnvironment.isEmpty())
         return DataFolder(QDir(fromEnvironment).absolutePath());
     const QString besideProgram = QDir(programFolder).filePath(QStringLiteral("TBData"));
-    if (!programFolder.isEmpty() && isWritableFolder(besideProgram))
+    if (!programFolder.isEmpty() && !isSystemProgramFolder(programFolder) &&
+        isWritableFolder(besideProgram))
         return DataFolder(besideProgram);
     const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     return DataFolder(QDir(dataHome).filePath(QStringLiteral("parcelon")));

@@ -4,6 +4,7 @@
 // data folder whose parcelon.ini points at the simulator.
 
 #include "clirunner.h"
+#include "fixedclock.h"
 #include "simprocess.h"
 #include "store/database.h"
 #include "store/storeopener.h"
@@ -84,6 +85,8 @@ protected:
         QString out, err;
         QTextStream outStream(&out), errStream(&err);
         CliRunner runner(outStream, errStream, QString());
+        if (clock)
+            runner.setClock(*clock);
         const int status =
             runner.run(QStringList{QStringLiteral("--data-dir"), folder.path()} + arguments, input);
         outStream.flush();
@@ -151,6 +154,8 @@ protected:
     }
 
     SimProcess sim;
+    // The computer's clock the commands read; the system clock when none.
+    const Clock *clock = nullptr;
     TestFolder folder;
     Database db;
 };
@@ -339,6 +344,46 @@ TEST_F(ApiEndToEnd, SellerWithoutAuthorizationIsRefused)
     EXPECT_EQ(result.err,
               QStringLiteral("parcelon-cli: bare 的淘宝店铺授权未配置，请至[账号管理]配置.\n"));
     EXPECT_TRUE(sim.requests().isEmpty());
+}
+
+// A computer whose clock is set to another zone: the gateway still takes the
+// requests, since the time stamp goes out in Beijing time.
+TEST_F(ApiEndToEnd, ComputerOnAnotherZoneIsStillAccepted)
+{
+    seed(3);
+    const FixedClock newYork(QDateTime::currentDateTimeUtc().toOffsetFromUtc(-5 * 3600));
+    clock = &newYork;
+    const CliResult result = download();
+    EXPECT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_EQ(result.out, QStringLiteral("downloaded 3\n"));
+}
+
+// A memo and a waybill with Chinese text and the form's own characters reach
+// the gateway as they were written: signed as they are, escaped only in the
+// form.
+TEST_F(ApiEndToEnd, MemoAndWaybillWithFormCharactersArriveAsWritten)
+{
+    seed(1);
+    ASSERT_EQ(download().status, 0);
+    db.exec(QStringLiteral("insert into TB_Logistics(Company_ID, company_name, ButtonID)"
+                           " values ('500', '中通快递', 'ZTO')"));
+    const QString memo = QStringLiteral("加急 a&b=c+d%e");
+    db.exec(QStringLiteral("update TB_Order_Object set tag_color='红色', tag_memo=?"
+                           " where bizOrderId='T001'"),
+            {memo});
+    supplier(QStringLiteral("T001"), QStringLiteral("快递"), QStringLiteral("中通快递"),
+             QStringLiteral("SF3&x+y%26"));
+
+    const CliResult result = ship();
+    EXPECT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_EQ(result.out, QStringLiteral("T001\tshipped\t\nshipped 1, skipped 0\n"));
+    const QJsonArray memos = sim.memos();
+    ASSERT_EQ(memos.size(), 1);
+    EXPECT_EQ(memos.at(0).toObject().value(QStringLiteral("memo")).toString(), memo);
+    const QJsonArray shipments = sim.shipments();
+    ASSERT_EQ(shipments.size(), 1);
+    EXPECT_EQ(shipments.at(0).toObject().value(QStringLiteral("out_sid")).toString(),
+              QStringLiteral("SF3&x+y%26"));
 }
 
 } // namespace

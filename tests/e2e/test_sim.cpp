@@ -40,10 +40,20 @@ const QByteArray Timestamp = "2013-01-05 08:07:09";
 const QString Waiting = QStringLiteral("WAIT_SELLER_SEND_GOODS");
 const QString Shipped = QStringLiteral("WAIT_BUYER_CONFIRM_GOODS");
 
+// The simulator's clock stands at the time stamp the requests here carry.
+SimProcess::Options atTimestamp()
+{
+    SimProcess::Options options;
+    options.clock = QString::fromUtf8(Timestamp);
+    return options;
+}
+
 // The signing rule of the TOP API, written here again so that the simulator
-// is checked against an independent signer.
+// is checked against an independent signer: the values as they are, those
+// without a value left out.
 QByteArray signatureOf(Parameters parameters, const QByteArray &secret)
 {
+    parameters.removeIf([](const Parameter &p) { return p.second.isEmpty(); });
     std::stable_sort(parameters.begin(), parameters.end(),
                      [](const Parameter &a, const Parameter &b) { return a.first < b.first; });
     QByteArray text = secret;
@@ -71,12 +81,12 @@ Parameters signedRequest(const Parameters &own, const Credentials &credentials =
     return all;
 }
 
-// The form body: "&"-joined, nothing escaped.
+// The form body: "&"-joined, every value percent-escaped.
 QByteArray formOf(const Parameters &parameters)
 {
     QByteArrayList pieces;
     for (const Parameter &parameter : parameters)
-        pieces.append(parameter.first + '=' + parameter.second);
+        pieces.append(parameter.first + '=' + parameter.second.toPercentEncoding());
     return pieces.join('&');
 }
 
@@ -152,7 +162,10 @@ QString statusOf(const QJsonArray &trades, const QString &tid)
 class SimTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(sim.start()) << qPrintable(sim.errorString()); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(sim.start(atTimestamp())) << qPrintable(sim.errorString());
+    }
 
     QString post(const Parameters &parameters)
     {
@@ -235,9 +248,8 @@ TEST_F(SimTest, RefusesBadCommonParameters)
          QStringLiteral("25")},
         {"percent-escaped timestamp",
          [&] {
-             // Signed over the plain text, sent escaped: a simulator that
-             // percent-decoded the form would read the plain text back and
-             // accept the request.
+             // Signed over the plain text, sent escaped twice: decoded once,
+             // as the gateway does, it no longer matches the signature.
              Parameters p = signedRequest(own);
              setValue(p, "timestamp", "2013-01-05%2008%3A07%3A09");
              return p;
@@ -296,7 +308,7 @@ TEST_F(SimTest, AcceptsTheSignatureOfAWorkedExample)
 TEST(SimAppKey, IsCheckedWhenOneIsConfigured)
 {
     SimProcess sim;
-    SimProcess::Options options;
+    SimProcess::Options options = atTimestamp();
     options.appKey = QStringLiteral("23456789");
     ASSERT_TRUE(sim.start(options)) << qPrintable(sim.errorString());
     const Parameters own{{"fields", "tid"}, {"method", SoldGet}};
@@ -444,13 +456,13 @@ TEST_F(SimTest, SoldTradesCarryTheRequestedFieldsEscaped)
 TEST_F(SimTest, MemoIsAddedOnceThenUpdated)
 {
     addShopTrades();
-    // 发货, escaped by the program as UTF-8 bytes.
-    const QString added = memo(MemoAdd, "601", "3", "%E5%8F%91%E8%B4%A7");
+    // 发货, sent as UTF-8 and escaped in the form.
+    const QString added = memo(MemoAdd, "601", "3", QStringLiteral("发货").toUtf8());
     EXPECT_TRUE(added.contains(QLatin1String("<trade_memo_add_response>"))) << qPrintable(added);
     const QString again = memo(MemoAdd, "601", "2", "x");
     EXPECT_TRUE(isError(again));
     EXPECT_EQ(codeOf(again), QStringLiteral("15"));
-    EXPECT_FALSE(isError(memo(MemoUpdate, "601", "1", "a+b%2B")));
+    EXPECT_FALSE(isError(memo(MemoUpdate, "601", "1", "a b+")));
     // A colour without text still makes a memo.
     EXPECT_FALSE(isError(memo(MemoAdd, "602", "5", "")));
     EXPECT_TRUE(isError(memo(MemoAdd, "999", "1", "x"))) << "unknown trade";
@@ -613,7 +625,7 @@ TEST_F(SimTest, SlowAnswerComesAfterTheProgramsTimeout)
 TEST_F(SimTest, RecordsWhatWasReceived)
 {
     addShopTrades();
-    memo(MemoAdd, "601", "3", "%E5%8F%91%E8%B4%A7");
+    memo(MemoAdd, "601", "3", QStringLiteral("发货").toUtf8());
     send(OfflineSend, "601", "SF100", "SF");
     Credentials wrong;
     wrong.secret = "ffffffffffffffffffffffffffffffff";
@@ -623,8 +635,8 @@ TEST_F(SimTest, RecordsWhatWasReceived)
     ASSERT_EQ(recorded.size(), 3);
     const QJsonObject memoParams = recorded[0][QStringLiteral("params")].toObject();
     EXPECT_EQ(recorded[0][QStringLiteral("method")].toString(), QString::fromUtf8(MemoAdd));
-    EXPECT_EQ(memoParams[QStringLiteral("memo")].toString(), QStringLiteral("%E5%8F%91%E8%B4%A7"))
-        << "values as sent";
+    EXPECT_EQ(memoParams[QStringLiteral("memo")].toString(), QStringLiteral("发货"))
+        << "values as the form decodes";
     EXPECT_EQ(memoParams[QStringLiteral("timestamp")].toString(), QString::fromUtf8(Timestamp));
     EXPECT_EQ(recorded[1][QStringLiteral("params")][QStringLiteral("out_sid")].toString(),
               QStringLiteral("SF100"));
@@ -672,7 +684,7 @@ TEST(SimLife, StateSurvivesRestart)
             QJsonArray{tradeJson(QStringLiteral("601"), QStringLiteral("2013-01-05 10:00:00")),
                        tradeJson(QStringLiteral("602"), QStringLiteral("2013-01-05 11:00:00"))})
             .toJson());
-    SimProcess::Options options;
+    SimProcess::Options options = atTimestamp();
     options.stateFile = folder.file(QStringLiteral("state.json"));
     options.seedFile = folder.file(QStringLiteral("seed.json"));
     const auto call = [](SimProcess &sim, const Parameters &own) {
@@ -688,7 +700,7 @@ TEST(SimLife, StateSurvivesRestart)
                                         {"company_code", "SF"},
                                         {"method", OfflineSend}})));
         ASSERT_FALSE(isError(
-            call(sim, {{"tid", "602"}, {"flag", "2"}, {"memo", "a+b"}, {"method", MemoAdd}})));
+            call(sim, {{"tid", "602"}, {"flag", "2"}, {"memo", "a b"}, {"method", MemoAdd}})));
         ASSERT_TRUE(sim.stop()) << qPrintable(sim.standardError());
     }
     SimProcess sim;
@@ -726,7 +738,7 @@ TEST(SimLife, StopsOnRequestOrSignal)
     };
     for (const Case &c : cases) {
         SimProcess sim;
-        ASSERT_TRUE(sim.start()) << qPrintable(sim.errorString());
+        ASSERT_TRUE(sim.start(atTimestamp())) << qPrintable(sim.errorString());
         c.stop(sim);
         EXPECT_TRUE(sim.waitForExit(10000)) << c.name << ": " << qPrintable(sim.standardError());
         EXPECT_FALSE(sim.isRunning()) << c.name;

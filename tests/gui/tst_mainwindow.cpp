@@ -748,8 +748,9 @@ void TestMainWindow::apiBatchThroughTheSendButton()
                                                QStringLiteral("taobao.logistics.offline.send"),
                                                QStringLiteral("taobao.logistics.dummy.send")}));
     QCOMPARE(transport.params(0).value(QStringLiteral("flag")), QStringLiteral("1"));
-    QCOMPARE(transport.params(0).value(QStringLiteral("memo")),
-             QStringLiteral("%E5%85%88%E5%8F%91"));
+    // The memo goes out as it is; only the form carries it escaped.
+    QCOMPARE(transport.params(0).value(QStringLiteral("memo")), QStringLiteral("先发"));
+    QVERIFY(transport.posts.at(0).body.contains("memo=%E5%85%88%E5%8F%91"));
     QCOMPARE(transport.params(1).value(QStringLiteral("out_sid")), QStringLiteral("ZT001"));
     QCOMPARE(transport.params(1).value(QStringLiteral("company_code")), QStringLiteral("ZTO"));
     QCOMPARE(transport.params(2).value(QStringLiteral("tid")), QStringLiteral("S2"));

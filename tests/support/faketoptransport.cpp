@@ -33,12 +33,16 @@ void FakeTopTransport::answerError(const QString &msg, const QString &subCode,
 
 QMap<QString, QString> FakeTopTransport::params(int index) const
 {
+    // Read as the gateway reads a form: "+" is a blank, "%XX" a byte.
+    const auto decoded = [](QByteArray text) {
+        text.replace('+', ' ');
+        return QString::fromUtf8(QByteArray::fromPercentEncoding(text));
+    };
     QMap<QString, QString> result;
-    const QString body = QString::fromUtf8(posts.at(index).body);
-    for (const QString &pair : body.split(QLatin1Char('&'))) {
-        const qsizetype separator = pair.indexOf(QLatin1Char('='));
+    for (const QByteArray &pair : posts.at(index).body.split('&')) {
+        const qsizetype separator = pair.indexOf('=');
         if (separator > 0)
-            result.insert(pair.left(separator), pair.mid(separator + 1));
+            result.insert(decoded(pair.left(separator)), decoded(pair.mid(separator + 1)));
     }
     return result;
 }

@@ -42,7 +42,8 @@ public:
 
     QList<Post> posts;
 
-    // The name=value pairs of a posted body (split at "&" and the first "=").
+    // The name=value pairs of a posted body as the gateway reads them (split
+    // at "&" and the first "=", then decoded).
     QMap<QString, QString> params(int index) const;
     // The "method" of every post, in order.
     QStringList methods() const;

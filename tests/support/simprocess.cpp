@@ -71,6 +71,8 @@ bool SimProcess::start(const Options &options)
                           QStringLiteral("--port"),    QString::number(options.port)};
     if (!options.appKey.isEmpty())
         arguments << QStringLiteral("--appkey") << options.appKey;
+    if (!options.clock.isEmpty())
+        arguments << QStringLiteral("--clock") << options.clock;
     if (!options.stateFile.isEmpty())
         arguments << QStringLiteral("--state") << options.stateFile;
     if (!options.seedFile.isEmpty())

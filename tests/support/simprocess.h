@@ -20,6 +20,7 @@ public:
         QString appKey;    // empty: the simulator accepts any app_key
         QString stateFile; // --state
         QString seedFile;  // --seed
+        QString clock;     // --clock: the gateway's fixed time in Beijing time
         int port = 0;      // 0: a free port
     };
 

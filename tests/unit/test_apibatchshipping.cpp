@@ -379,7 +379,7 @@ TEST_F(ApiShippingTest, MemoStepRunsForAColourOrForATextWhileFlagsAreOn)
          {},
          {add, send},
          QStringLiteral("0"),
-         QStringLiteral("%E5%8F%91%E8%B4%A7"),
+         QStringLiteral("发货"),
          true},
         {"unknown colour",
          QStringLiteral("紫色"),
@@ -388,7 +388,7 @@ TEST_F(ApiShippingTest, MemoStepRunsForAColourOrForATextWhileFlagsAreOn)
          {},
          {add, send},
          QStringLiteral("0"),
-         QStringLiteral("a+b"),
+         QStringLiteral("a b"),
          true},
         {"pink",
          QStringLiteral("粉红色"),
@@ -440,8 +440,13 @@ TEST_F(ApiShippingTest, MemoStepRunsForAColourOrForATextWhileFlagsAreOn)
             if (params.value(QStringLiteral("method")) == send)
                 continue;
             EXPECT_EQ(params.value(QStringLiteral("flag")), c.flag);
-            EXPECT_TRUE(params.contains(QStringLiteral("memo")));
+            // A memo without text is left out of the request, not sent empty.
+            EXPECT_EQ(params.contains(QStringLiteral("memo")), !c.memoValue.isEmpty());
             EXPECT_EQ(params.value(QStringLiteral("memo")), c.memoValue);
+            // 发货 goes out in the form as its UTF-8 bytes, escaped.
+            if (c.memoValue == QStringLiteral("发货")) {
+                EXPECT_TRUE(transport.posts.at(i).body.contains("memo=%E5%8F%91%E8%B4%A7"));
+            }
         }
         EXPECT_EQ(status(QStringLiteral("S1")), c.shipped ? Shipped : Paid);
         EXPECT_EQ(storedStatus(QStringLiteral("S1")), c.shipped ? 1 : 2);
@@ -486,12 +491,13 @@ TEST_F(ApiShippingTest, ShippingMethodFollowsVirtualGoodsAndResend)
          QStringLiteral("taobao.logistics.dummy.send"),
          {QStringLiteral("tid")},
          QString()},
+        // An empty company code is left out of the request.
         {"unknown company",
          QStringLiteral("快递"),
          QStringLiteral("无名快递"),
          false,
          QStringLiteral("taobao.logistics.offline.send"),
-         {QStringLiteral("company_code"), QStringLiteral("out_sid"), QStringLiteral("tid")},
+         {QStringLiteral("out_sid"), QStringLiteral("tid")},
          QString()},
     };
     const QStringList common = {QStringLiteral("app_key"),   QStringLiteral("format"),

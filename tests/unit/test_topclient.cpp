@@ -58,7 +58,9 @@ protected:
 
     ScriptedTransport transport;
     DebugLog log;
-    FixedClock clock{QDateTime(QDate(2013, 1, 5), QTime(8, 7, 9))};
+    // A computer on Beijing time.
+    FixedClock clock{QDateTime(QDate(2013, 1, 5), QTime(8, 7, 9), Qt::OffsetFromUTC,
+                               TopClient::BeijingOffsetSeconds)};
     TopClient client;
 };
 
@@ -97,25 +99,44 @@ TEST(SignTopRequest, OnlyTheSeparatorAfterTheNameIsLeftOut)
 
 TEST_F(TopClientTest, SignedRequestIsSortedWithTheSignatureLast)
 {
-    const QStringList request = client.signedRequest(
-        {q("tid=123456789"), q("flag=3"), q("memo=") + TopClient::UrlEscape(q("发货").toUtf8()),
-         q("method=taobao.trade.memo.add")});
+    // The values are signed as they are, text, "&", "=", "+" and "%" included:
+    // the gateway signs what it reads after decoding the form.
+    const QStringList request =
+        client.signedRequest({q("tid=123456789"), q("flag=3"), q("memo=发货 a&b=c+d%e"),
+                              q("empty="), q("method=taobao.trade.memo.add")});
     const QStringList expected = {
         q("app_key=59463185"),
         q("flag=3"),
         q("format=xml"),
-        q("memo=%E5%8F%91%E8%B4%A7"),
+        q("memo=发货 a&b=c+d%e"),
         q("method=taobao.trade.memo.add"),
         q("session=6102a1b2c3d4e5f6session"),
         q("sign_method=md5"),
         q("tid=123456789"),
         q("timestamp=2013-01-05 08:07:09"),
         q("v=2.0"),
-        // Worked out once outside the program: md5sum of the secret, the lines
-        // above without their separators, and the secret again.
-        q("sign=00B955606947E9297A5A6979BA29C17F"),
+        // md5 of the secret, each name and its value in name order, and the
+        // secret again, computed here without the program's signer; the
+        // parameter without a value is neither sent nor signed.
+        q("sign=") + md5Upper(Secret +
+                              q("app_key59463185flag3formatxmlmemo发货 a&b=c+d%emethodtaobao.trade."
+                                "memo.addsession6102a1b2c3d4e5f6sessionsign_methodmd5tid123456789"
+                                "timestamp2013-01-05 08:07:09v2.0") +
+                              Secret),
     };
     EXPECT_EQ(request, expected);
+}
+
+// The platform takes the time stamp in Beijing time, whatever the zone of the
+// computer.
+TEST(TopTimestamp, IsBeijingTimeWhateverTheComputersZone)
+{
+    const QDateTime noonUtc(QDate(2024, 5, 20), QTime(0, 7, 9), Qt::UTC);
+    for (const int offsetHours : {0, -5, 8, 13}) {
+        EXPECT_EQ(TopClient::timestampOf(noonUtc.toOffsetFromUtc(offsetHours * 3600)),
+                  q("2024-05-20 08:07:09"))
+            << offsetHours;
+    }
 }
 
 TEST_F(TopClientTest, SortIgnoresLetterCaseAndComparesWholeLines)
@@ -128,17 +149,17 @@ TEST_F(TopClientTest, SortIgnoresLetterCaseAndComparesWholeLines)
     for (const QString &line : request)
         names << line.section(QLatin1Char('='), 0, 0);
     const QStringList expected = {
-        q("alpha"),     q("app_key"),     q("format"),        q("page_no"), q("page_size"),
-        q("session"),   q("sign_method"), q("start_created"), q("status"),  q("tid"),
-        q("timestamp"), q("v"),           q("Zeta"),          q("sign"),
+        q("alpha"),         q("format"), q("page_no"), q("page_size"), q("sign_method"),
+        q("start_created"), q("status"), q("tid"),     q("timestamp"), q("v"),
+        q("Zeta"),          q("sign"),
     };
     EXPECT_EQ(names, expected);
-    // An empty session and app key still give their lines, with nothing after "=".
-    EXPECT_TRUE(request.contains(q("session=")));
-    EXPECT_TRUE(request.contains(q("app_key=")));
+    // An empty session and app key are left out, as every empty value is.
+    EXPECT_FALSE(request.contains(q("session=")));
+    EXPECT_FALSE(request.contains(q("app_key=")));
 }
 
-TEST_F(TopClientTest, PostsTheSignedLinesJoinedWithAmpersandsUnescaped)
+TEST_F(TopClientTest, PostsTheSignedLinesAsAnEscapedForm)
 {
     transport.replies = {{200, QByteArrayLiteral("<trade_memo_add_response/>"), {}}};
     const QStringList own = {q("tid=42"), q("memo=a=b"), q("flag=0"),
@@ -158,22 +179,22 @@ TEST_F(TopClientTest, PostsTheSignedLinesJoinedWithAmpersandsUnescaped)
                    "timestamp2013-01-05 08:07:09v2.0") +
                  Secret);
     const QByteArray expected =
-        "app_key=59463185&flag=0&format=xml&memo=a=b&method=taobao.trade.memo.add"
+        "app_key=59463185&flag=0&format=xml&memo=a%3Db&method=taobao.trade.memo.add"
         "&session=6102a1b2c3d4e5f6session&sign_method=md5&tid=42"
-        "&timestamp=2013-01-05 08:07:09&v=2.0&sign=" +
+        "&timestamp=2013-01-05+08%3A07%3A09&v=2.0&sign=" +
         signature.toLatin1();
     EXPECT_EQ(post.body, expected);
 }
 
-TEST_F(TopClientTest, BodyLosesOuterBlanksAndIsSentAsUtf8)
+TEST_F(TopClientTest, FormEscapesEveryValueAsUtf8)
 {
     transport.replies = {{200, QByteArrayLiteral("<ok/>"), {}}};
-    // A caller that did not escape its value: the text goes out as UTF-8.
-    client.call({q("  alpha=备注"), q("zz=end\t ")});
+    client.call({q("alpha=备注"), q("empty="), q("zz=end\t ")});
     ASSERT_EQ(transport.posts.size(), 1u);
     const QByteArray body = transport.posts.front().body;
-    EXPECT_TRUE(body.startsWith("alpha=" + q("备注").toUtf8() + "&app_key=")) << body.constData();
-    EXPECT_TRUE(body.contains("&zz=end\t &sign=")) << body.constData();
+    EXPECT_TRUE(body.startsWith("alpha=%E5%A4%87%E6%B3%A8&app_key=")) << body.constData();
+    EXPECT_TRUE(body.contains("&zz=end%09+&sign=")) << body.constData();
+    EXPECT_FALSE(body.contains("empty")) << body.constData();
 }
 
 // --- Escaping ----------------------------------------------------------------

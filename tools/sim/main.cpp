@@ -100,8 +100,13 @@ int main(int argc, char *argv[])
     const QCommandLineOption seedOption(QStringLiteral("seed"),
                                         QStringLiteral("JSON array of trades loaded at start."),
                                         QStringLiteral("FILE"));
-    parser.addOptions(
-        {secretOption, sessionOption, portOption, appKeyOption, stateOption, seedOption});
+    const QCommandLineOption clockOption(
+        QStringLiteral("clock"),
+        QStringLiteral("The gateway's time \"yyyy-MM-dd hh:mm:ss\" in Beijing time, fixed "
+                       "(to replay worked examples); default: the computer's clock."),
+        QStringLiteral("TIME"));
+    parser.addOptions({secretOption, sessionOption, portOption, appKeyOption, stateOption,
+                       seedOption, clockOption});
     parser.process(app);
 
     if (parser.value(secretOption).isEmpty() || parser.value(sessionOption).isEmpty()) {
@@ -133,6 +138,15 @@ int main(int argc, char *argv[])
     config.session = parser.value(sessionOption).toUtf8();
     config.appKey = parser.value(appKeyOption).toUtf8();
     config.stateFile = stateFile;
+    if (parser.isSet(clockOption)) {
+        config.clock =
+            QDateTime::fromString(parser.value(clockOption), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        if (!config.clock.isValid()) {
+            std::fprintf(stderr, "parcelon-sim: --clock needs \"yyyy-MM-dd hh:mm:ss\"\n");
+            return 2;
+        }
+        config.clock.setOffsetFromUtc(8 * 3600);
+    }
     SimServer server(config, shop);
     server.saveState();
 

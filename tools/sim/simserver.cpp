@@ -68,7 +68,7 @@ bool isLoopback(const std::string &address)
 
 SimServer::SimServer(const Config &config, const SimShop &shop)
     : m_config(config), m_http(std::make_unique<httplib::Server>()), m_shop(shop),
-      m_check(config.secret, config.session, config.appKey), m_methods(m_shop)
+      m_check(config.secret, config.session, config.appKey, config.clock), m_methods(m_shop)
 {
     // The library's default also sets SO_REUSEPORT, which would let a second
     // simulator share a fixed port with a running one instead of failing.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDateTime>
+
 #include "simshop.h"
 #include "topmethods.h"
 #include "toprequestcheck.h"
@@ -30,6 +32,9 @@ public:
         QByteArray session;
         QByteArray appKey; // empty: any app_key is accepted
         QString stateFile; // empty: the state is kept in memory only
+        // The gateway's clock in Beijing time, for replaying worked examples;
+        // invalid: the computer's clock.
+        QDateTime clock;
     };
 
     SimServer(const Config &config, const SimShop &shop);

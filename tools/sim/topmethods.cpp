@@ -163,8 +163,7 @@ TopMethods::Outcome TopMethods::memoAdd(const TopRequest &request)
     if (m_shop.memo(trade->tid()))
         return refusal(TopError::business(QStringLiteral("isv.trade-memo-exist"),
                                           QStringLiteral("交易备注已存在,请修改备注")));
-    m_shop.setMemo(SimMemo{trade->tid(), request.text("flag"),
-                           TopRequest::decodeEscaped(request.raw("memo"))});
+    m_shop.setMemo(SimMemo{trade->tid(), request.text("flag"), request.text("memo")});
     return success(MemoAdd,
                    QLatin1String("<trade>") + xmlElement(QStringLiteral("tid"), trade->tid()) +
                        xmlElement(QStringLiteral("created"), now()) + QLatin1String("</trade>"),
@@ -183,7 +182,7 @@ TopMethods::Outcome TopMethods::memoUpdate(const TopRequest &request)
     if (request.has("flag"))
         memo.flag = request.text("flag");
     if (request.has("memo"))
-        memo.memo = TopRequest::decodeEscaped(request.raw("memo"));
+        memo.memo = request.text("memo");
     m_shop.setMemo(memo);
     return success(MemoUpdate,
                    QLatin1String("<trade>") + xmlElement(QStringLiteral("tid"), trade->tid()) +

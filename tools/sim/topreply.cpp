@@ -51,6 +51,17 @@ TopError TopError::invalidSession()
             QStringLiteral("SessionKey非法")};
 }
 
+TopError TopError::missingTimestamp()
+{
+    return {31, QStringLiteral("Missing timestamp"), {}, {}};
+}
+
+// The gateway allows the client's clock ten minutes either way, in Beijing time.
+TopError TopError::invalidTimestamp()
+{
+    return {32, QStringLiteral("Invalid timestamp"), {}, {}};
+}
+
 TopError TopError::missingAppKey()
 {
     return {28, QStringLiteral("Missing app key"), {}, {}};

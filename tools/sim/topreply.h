@@ -21,6 +21,8 @@ struct TopError
     static TopError invalidSignature();
     static TopError missingSession();
     static TopError invalidSession();
+    static TopError missingTimestamp();
+    static TopError invalidTimestamp();
     static TopError missingAppKey();
     static TopError invalidAppKey();
     static TopError missingArgument(const QString &name);

@@ -12,9 +12,10 @@ TopRequest TopRequest::fromForm(const QByteArray &body)
             continue;
         const qsizetype separator = piece.indexOf('=');
         if (separator < 0)
-            request.m_parameters.append({piece, QByteArray()});
+            request.m_parameters.append({decodeEscaped(piece), QByteArray()});
         else
-            request.m_parameters.append({piece.left(separator), piece.mid(separator + 1)});
+            request.m_parameters.append(
+                {decodeEscaped(piece.left(separator)), decodeEscaped(piece.mid(separator + 1))});
     }
     return request;
 }
@@ -45,16 +46,16 @@ QJsonObject TopRequest::toJson() const
     return object;
 }
 
-QString TopRequest::decodeEscaped(const QByteArray &value)
+QByteArray TopRequest::decodeEscaped(const QByteArray &value)
 {
     QByteArray withBlanks = value;
     withBlanks.replace('+', ' '); // before decoding, so that "%2B" stays a plus sign
-    return QString::fromUtf8(QByteArray::fromPercentEncoding(withBlanks));
+    return QByteArray::fromPercentEncoding(withBlanks);
 }
 
 TopRequestCheck::TopRequestCheck(const QByteArray &secret, const QByteArray &session,
-                                 const QByteArray &appKey)
-    : m_secret(secret), m_session(session), m_appKey(appKey)
+                                 const QByteArray &appKey, const QDateTime &clock)
+    : m_secret(secret), m_session(session), m_appKey(appKey), m_clock(clock)
 {}
 
 std::optional<TopError> TopRequestCheck::check(const TopRequest &request) const
@@ -71,6 +72,11 @@ std::optional<TopError> TopRequestCheck::check(const TopRequest &request) const
     // signature is a fault worth seeing.
     if (request.raw("sign") != signatureOf(request, m_secret))
         return TopError::invalidSignature();
+    if (!request.has("timestamp"))
+        return TopError::missingTimestamp();
+    if (!timestampAccepted(request.raw("timestamp"),
+                           m_clock.isValid() ? m_clock : QDateTime::currentDateTimeUtc()))
+        return TopError::invalidTimestamp();
     if (request.raw("session").isEmpty())
         return TopError::missingSession();
     if (request.raw("session") != m_session)
@@ -82,7 +88,7 @@ QByteArray TopRequestCheck::signatureOf(const TopRequest &request, const QByteAr
 {
     QList<TopRequest::Parameter> signedParameters;
     for (const TopRequest::Parameter &parameter : request.parameters()) {
-        if (parameter.first != "sign")
+        if (parameter.first != "sign" && !parameter.second.isEmpty())
             signedParameters.append(parameter);
     }
     std::stable_sort(signedParameters.begin(), signedParameters.end(),
@@ -97,4 +103,14 @@ QByteArray TopRequestCheck::signatureOf(const TopRequest &request, const QByteAr
     }
     md5.addData(secret);
     return md5.result().toHex().toUpper();
+}
+
+bool TopRequestCheck::timestampAccepted(const QByteArray &timestamp, const QDateTime &now)
+{
+    QDateTime stamp =
+        QDateTime::fromString(QString::fromUtf8(timestamp), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    if (!stamp.isValid())
+        return false;
+    stamp.setOffsetFromUtc(8 * 3600);
+    return qAbs(stamp.secsTo(now)) <= 10 * 60;
 }

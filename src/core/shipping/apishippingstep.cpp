@@ -84,7 +84,7 @@ QString ApiShippingStep::taobao_trade_memo_add(const QString &orderNumber, const
     m_client.clearLastReply();
     return m_client.call({QStringLiteral("tid=") + orderNumber,
                           QStringLiteral("flag=") + flagCode(colour),
-                          QStringLiteral("memo=") + TopClient::UrlEscape(memo.toUtf8()),
+                          QStringLiteral("memo=") + memo,
                           update ? QStringLiteral("method=taobao.trade.memo.update")
                                  : QStringLiteral("method=taobao.trade.memo.add")});
 }

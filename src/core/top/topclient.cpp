@@ -19,19 +19,6 @@ bool isSecretParameter(const QString &name)
     return name == QLatin1String("session") || name == QLatin1String("refresh_token");
 }
 
-// Leading and trailing blanks and control characters removed (everything up to
-// and including the blank), as the form body is cut before it is sent.
-QString trimmedControls(const QString &text)
-{
-    qsizetype from = 0;
-    qsizetype to = text.size();
-    while (from < to && text.at(from).unicode() <= 0x20)
-        ++from;
-    while (to > from && text.at(to - 1).unicode() <= 0x20)
-        --to;
-    return text.mid(from, to - from);
-}
-
 bool isSuccessStatus(int httpStatus)
 {
     return httpStatus >= 200 && httpStatus < 300;
@@ -50,14 +37,30 @@ void TopClient::setCredentials(const TopCredentials &credentials)
     m_log.addSecret(credentials.secret, DebugLog::SecretShown::Nothing);
 }
 
+QString TopClient::timestampOf(const QDateTime &moment)
+{
+    // The platform takes the time in Beijing time, whatever the zone of the
+    // computer, and refuses a request more than ten minutes off its clock.
+    return moment.toOffsetFromUtc(BeijingOffsetSeconds)
+        .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
 QStringList TopClient::signedRequest(const QStringList &ownParameters) const
 {
-    QStringList request = ownParameters;
-    request << QStringLiteral("session=") + m_credentials.session
-            << QStringLiteral("timestamp=") +
-                   m_clock.now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
-            << QStringLiteral("format=xml") << QStringLiteral("app_key=") + m_credentials.appKey
-            << QStringLiteral("v=2.0") << QStringLiteral("sign_method=md5");
+    const QStringList common = {QStringLiteral("session=") + m_credentials.session,
+                                QStringLiteral("timestamp=") + timestampOf(m_clock.now()),
+                                QStringLiteral("format=xml"),
+                                QStringLiteral("app_key=") + m_credentials.appKey,
+                                QStringLiteral("v=2.0"),
+                                QStringLiteral("sign_method=md5")};
+    // A parameter without a value is neither sent nor signed, as the
+    // platform's own clients do.
+    QStringList request;
+    for (const QString &line : ownParameters + common) {
+        const qsizetype separator = line.indexOf(QLatin1Char('='));
+        if (separator < 0 || separator + 1 < line.size())
+            request.append(line);
+    }
 
     // Whole lines, letter case ignored; for the names this program sends that
     // is the order of the parameter names, which the platform signs in. Lines
@@ -67,11 +70,30 @@ QStringList TopClient::signedRequest(const QStringList &ownParameters) const
         return c != 0 ? c < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
     });
 
+    // The values are signed as they are; only the body that carries them is
+    // escaped.
     QString joined;
     for (const QString &line : std::as_const(request))
         joined += line + LineEnd;
     request << QStringLiteral("sign=") + SignTopRequest(joined, m_credentials.secret);
     return request;
+}
+
+QByteArray TopClient::formBody(const QStringList &request)
+{
+    QByteArray body;
+    for (const QString &line : request) {
+        const qsizetype separator = line.indexOf(QLatin1Char('='));
+        if (!body.isEmpty())
+            body += '&';
+        if (separator < 0) {
+            body += UrlEscape(line.toUtf8()).toLatin1();
+            continue;
+        }
+        body += UrlEscape(line.left(separator).toUtf8()).toLatin1() + '=' +
+                UrlEscape(line.mid(separator + 1).toUtf8()).toLatin1();
+    }
+    return body;
 }
 
 QString TopClient::call(const QStringList &ownParameters)
@@ -85,12 +107,10 @@ QString TopClient::call(const QStringList &ownParameters)
         m_log.append(QStringLiteral("Request URL:") + m_url + QLatin1Char('?') + shownRequest);
     }
 
-    // The body is the lines joined with "&" exactly as they stand: values that
-    // need escaping were escaped by the caller before signing.
-    QString body = trimmedControls(request.join(LineEnd));
-    body.replace(LineEnd, QStringLiteral("&"));
+    // The body is the form, every name and value escaped.
+    const QByteArray body = formBody(request);
 
-    const TopHttpReply answer = m_transport.post(m_url, body.toUtf8(), ReadTimeoutMs);
+    const TopHttpReply answer = m_transport.post(m_url, body, ReadTimeoutMs);
     QString reply;
     if (answer.httpStatus == 0) {
         // No HTTP answer at all. An empty reply would read as success to the

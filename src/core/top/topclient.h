@@ -25,6 +25,8 @@ class TopClient
 public:
     // The read time-out of every post.
     static constexpr int ReadTimeoutMs = 3500;
+    // Beijing time, in which the platform takes the request time stamp.
+    static constexpr int BeijingOffsetSeconds = 8 * 3600;
 
     // "timestamp=" takes the time from `clock`.
     TopClient(TopTransport &transport, DebugLog &log, const Clock &clock, const QString &url);
@@ -35,7 +37,8 @@ public:
     const TopCredentials &credentials() const { return m_credentials; }
 
     // Adds the common parameters to the request's own lines ("name=value",
-    // values exactly as they are sent), sorts, signs, appends "sign=", posts,
+    // values as they are, not escaped), leaves out the lines without a value,
+    // sorts, signs, appends "sign=", posts the lines as an escaped form,
     // and returns the reply, which is also kept as LastReply(). A post without
     // an HTTP answer, and an HTTP error status, give fixedErrorReply().
     QString call(const QStringList &ownParameters);
@@ -46,12 +49,18 @@ public:
 
     // The request list call() would post, signed, for the given own lines.
     QStringList signedRequest(const QStringList &ownParameters) const;
+    // The form body of a request list: "name=value" pairs joined with "&",
+    // names and values escaped with UrlEscape.
+    static QByteArray formBody(const QStringList &request);
+    // "yyyy-MM-dd hh:mm:ss" of a moment in Beijing time (GMT+8).
+    static QString timestampOf(const QDateTime &moment);
 
     // MD5 over UTF-8 of secret + the lines without their first "=" and
     // without line ends + secret, as 32 upper-case hexadecimal digits.
     // `joined` is the sorted lines, each followed by CR LF.
     static QString SignTopRequest(const QString &joined, const QString &secret);
-    // Percent-escaping of a free-text value (the memo).
+    // Percent-escaping of a form value: letters, digits and !$'()*-.@_ stay,
+    // a blank becomes "+", every other byte %XX.
     static QString UrlEscape(const QByteArray &bytes);
     // "code:", "msg:", "sub_code:", "sub_msg:" lines of an error reply.
     static QString DescribeTopError(const QString &reply);

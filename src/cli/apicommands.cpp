@@ -142,14 +142,18 @@ int ship(CliContext &context, const QStringList &arguments)
     OperationOutcome result;
     QObject::connect(&shipping, &BatchShipping::finished, &shipping,
                      [&result](const OperationOutcome &done) { result = done; });
+    // Each row's line goes out as soon as the row is done.
+    QTextStream &out = context.out();
+    QObject::connect(
+        &shipping, &BatchShipping::rowFinished, &shipping, [&out](const ShippedRow &row) {
+            out << tableLine({row.orderNumber, outcomeText(row.outcome), row.reason}) << '\n';
+            out.flush();
+        });
     if (shipping.start().status != OperationOutcome::Status::Running)
         return CliContext::Failed;
     shipping.waitUntilFinished();
 
-    QTextStream &out = context.out();
     const ShippingReport &report = shipping.report();
-    for (const ShippedRow &row : report.rows)
-        out << tableLine({row.orderNumber, outcomeText(row.outcome), row.reason}) << '\n';
     out << QStringLiteral("shipped %1, skipped %2").arg(report.shipped).arg(report.skipped) << '\n';
     return result.failed() ? CliContext::Failed : CliContext::Done;
 }

@@ -83,6 +83,9 @@ struct Harness
 
     Harness()
     {
+        // The TOP requests are signed with an application secret of its own.
+        folder.write(QStringLiteral("parcelon.ini"),
+                     "[top]\nsecret_a=0123456789abcdef0123456789abcdef\n");
         RecordingPrompt startPrompt;
         if (!workspace.start(folder.path(), QString(), startPrompt))
             qFatal("store did not open");

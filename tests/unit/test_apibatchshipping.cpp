@@ -245,6 +245,33 @@ TEST_F(ApiShippingTest, IncompleteAuthorizationWarnsAndSendsNothing)
     EXPECT_TRUE(checked(QStringLiteral("S1")));
 }
 
+// Without the application secret of the account's key every request would be
+// refused as "Invalid signature": the batch says which setting is missing
+// and sends nothing.
+TEST_F(ApiShippingTest, MissingSecretIsNamedBeforeAnyRequest)
+{
+    load({{QStringLiteral("S1")}});
+    const struct
+    {
+        QString appkey;
+        QString settingKey;
+    } cases[] = {{QStringLiteral("59463185"), QStringLiteral("secret_a")},
+                 {QStringLiteral("73941602"), QStringLiteral("secret_b")}};
+    settings.top.secretA.clear();
+    settings.top.secretB.clear();
+    for (const auto &c : cases) {
+        setAccount(Session, QStringLiteral("r"), c.appkey);
+        prompt.shown.clear();
+        EXPECT_EQ(run(), OperationOutcome::Status::Refused);
+        ASSERT_EQ(prompt.shown.size(), 1);
+        EXPECT_EQ(prompt.shown.at(0).text,
+                  QStringLiteral("淘宝应用的密钥未设置，请在 parcelon.ini 的 [top] 中填写 ") +
+                      c.settingKey + QLatin1Char('.'));
+        EXPECT_EQ(prompt.shown.at(0).icon, Prompt::Icon::Warning);
+    }
+    EXPECT_TRUE(transport.posts.isEmpty());
+}
+
 TEST_F(ApiShippingTest, AuthorizationIsTrimmedAndPicksTheSecretOfItsKey)
 {
     const struct

@@ -191,10 +191,17 @@ TEST_F(BatchShippingTest, EachAnswerOfTheStepDecidesRowAndBatch)
     }
 }
 
-TEST_F(BatchShippingTest, CaptionsCountTheRowsDone)
+TEST_F(BatchShippingTest, CaptionsCountTheRowsDoneAndEachRowIsReportedAtOnce)
 {
     load(3);
+    // How many rows the step had been given when each row was reported.
+    QList<int> askedWhenReported;
+    QObject::connect(batch.get(), &BatchShipping::rowFinished, batch.get(),
+                     [this, &askedWhenReported](const ShippedRow &) {
+                         askedWhenReported.append(int(step->asked.size()));
+                     });
     ASSERT_EQ(run(), OperationOutcome::Status::Running);
+    EXPECT_EQ(askedWhenReported, (QList<int>{1, 2, 3}));
     EXPECT_EQ(progress.captions, (QStringList{QStringLiteral("0/3 S1"), QStringLiteral("1/3 S2"),
                                               QStringLiteral("2/3 S3")}));
     EXPECT_EQ(prompt.shown.at(0).text, QStringLiteral("是否开始执行批量发货?  (订单数:3)"));

@@ -29,6 +29,12 @@ QString TopSettings::secretFor(const QString &appkey) const
     return (!appkeyB.isEmpty() && appkey == appkeyB) ? secretB : secretA;
 }
 
+QString TopSettings::secretKeyFor(const QString &appkey) const
+{
+    return (!appkeyB.isEmpty() && appkey == appkeyB) ? QStringLiteral("secret_b")
+                                                     : QStringLiteral("secret_a");
+}
+
 AppSettings AppSettings::defaults()
 {
     AppSettings s;

@@ -36,6 +36,8 @@ struct TopSettings
     QString secretB;
 
     QString secretFor(const QString &appkey) const;
+    // The key of parcelon.ini's [top] that holds that secret.
+    QString secretKeyFor(const QString &appkey) const;
 };
 
 struct ToolSettings

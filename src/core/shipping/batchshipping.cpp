@@ -112,6 +112,12 @@ int BatchShipping::rowNow(const ShippingRow &shipped, int rowBefore) const
     return -1;
 }
 
+void BatchShipping::record(const ShippedRow &row)
+{
+    m_report.rows.append(row);
+    emit rowFinished(row);
+}
+
 void BatchShipping::endWithDoneMessage()
 {
     const QString caption = m_step->finalCaption();
@@ -155,18 +161,18 @@ void BatchShipping::shipNextRow()
     case ShippingStepResult::Outcome::Refused:
         if (!options.ignoreErrors) {
             prompt.message(result.message, result.icon);
-            m_report.rows.append({row.orderNumber, ShippedRow::Outcome::Failed, result.reason});
+            record({row.orderNumber, ShippedRow::Outcome::Failed, result.reason});
             finish(OperationOutcome::of(Status::Failed, m_report.shipped, result.reason));
             return;
         }
-        m_report.rows.append({row.orderNumber, ShippedRow::Outcome::Skipped, result.reason});
+        record({row.orderNumber, ShippedRow::Outcome::Skipped, result.reason});
         ++m_report.skipped;
         if (r >= 0)
             m_model.setChecked(r, false);
         break;
     case ShippingStepResult::Outcome::Failed:
         prompt.message(result.message, result.icon);
-        m_report.rows.append({row.orderNumber, ShippedRow::Outcome::Failed, result.reason});
+        record({row.orderNumber, ShippedRow::Outcome::Failed, result.reason});
         finish(OperationOutcome::of(Status::Failed, m_report.shipped, result.reason));
         return;
     case ShippingStepResult::Outcome::ShippedNotRecorded:
@@ -176,7 +182,7 @@ void BatchShipping::shipNextRow()
         if (r >= 0)
             m_model.setChecked(r, false);
         prompt.message(result.message, result.icon);
-        m_report.rows.append({row.orderNumber, ShippedRow::Outcome::Shipped, QString()});
+        record({row.orderNumber, ShippedRow::Outcome::Shipped, QString()});
         ++m_report.shipped;
         finish(OperationOutcome::of(Status::Failed, m_report.shipped, result.reason),
                Panel::KeepShown);
@@ -186,7 +192,7 @@ void BatchShipping::shipNextRow()
             m_model.setChecked(r, false);
             m_model.setSubItem(r, SubItem::Status, StatusCodeToText(TradeStatus::Shipped));
         }
-        m_report.rows.append({row.orderNumber, ShippedRow::Outcome::Shipped, QString()});
+        record({row.orderNumber, ShippedRow::Outcome::Shipped, QString()});
         ++m_report.shipped;
         break;
     }

@@ -73,7 +73,14 @@ public:
     // unless virtual goods, or a status other than paid.
     static void pruneCheckedRows(OrderListModel &model);
 
+signals:
+    // A row is done with (shipped, skipped or failed), as soon as it is: a
+    // batch that is killed still leaves a record of what went out.
+    void rowFinished(const ShippedRow &row);
+
 private:
+    // Adds a row to the report and says so.
+    void record(const ShippedRow &row);
     void shipNextRow();
     ShippingRow readRow(int row) const;
     // The list row holding `shipped` now: found by its store key.

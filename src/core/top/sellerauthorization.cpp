@@ -37,6 +37,12 @@ bool read(Database &db, const TopSettings &top, LoginState &login, TopCredential
     return true;
 }
 
+QString missingSecretWarning(const QString &settingKey)
+{
+    return QStringLiteral("淘宝应用的密钥未设置，请在 parcelon.ini 的 [top] 中填写 %1.")
+        .arg(settingKey);
+}
+
 QString missingWarning(const QString &accountName)
 {
     return accountName + QStringLiteral(" 的淘宝店铺授权未配置，请至[账号管理]配置.");
@@ -58,6 +64,13 @@ std::optional<OperationOutcome> authorizeClient(Database &db, const TopSettings 
         log.append(QStringLiteral("ERR:") + error.statement());
         prompt.message(error.message(), Prompt::Icon::Error);
         return OperationOutcome::of(Status::Failed, 0, error.message());
+    }
+    if (credentials.secret.isEmpty()) {
+        // Every request would be refused as "Invalid signature": say which
+        // setting is missing before the first one.
+        const QString warning = missingSecretWarning(top.secretKeyFor(credentials.appKey));
+        prompt.message(warning, Prompt::Icon::Warning);
+        return OperationOutcome::of(Status::Refused, 0, warning);
     }
     log.addSecret(login.AccountRefreshToken);
     client.setCredentials(credentials);

@@ -36,5 +36,7 @@ std::optional<OperationOutcome> authorizeClient(Database &db, const TopSettings 
 
 // "<account> 的淘宝店铺授权未配置，请至[账号管理]配置."
 QString missingWarning(const QString &accountName);
+// The warning when the application secret of the account's key is not set.
+QString missingSecretWarning(const QString &settingKey);
 
 } // namespace SellerAuthorization

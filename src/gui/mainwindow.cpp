@@ -20,6 +20,7 @@
 #include "progresspanel.h"
 #include "session/debuglog.h"
 #include "session/interfacechoice.h"
+#include "session/longoperation.h"
 #include "session/prompt.h"
 #include "session/shell.h"
 #include "session/workspace.h"
@@ -446,13 +447,13 @@ void MainWindow::toggleBoughtPanel()
 
 void MainWindow::openSettings()
 {
-    if (!m_progress->isVisible())
+    if (!isOperationRunning(*m_context))
         m_config->exec();
 }
 
 void MainWindow::showAccounts()
 {
-    if (m_progress->isVisible())
+    if (isOperationRunning(*m_context))
         return;
     // Created on first use: its list and dialog depend on the interface the
     // user chose at start, which does not change during a run.
@@ -468,7 +469,7 @@ void MainWindow::showAccounts()
 
 void MainWindow::showLogistics()
 {
-    if (m_progress->isVisible())
+    if (isOperationRunning(*m_context))
         return;
     if (!m_logistics)
         m_logistics = new LogisticsWindow(m_workspace.db(), m_prompt, m_clipboard, m_clock, this);
@@ -477,7 +478,7 @@ void MainWindow::showLogistics()
 
 void MainWindow::importLogistics()
 {
-    if (m_progress->isVisible())
+    if (isOperationRunning(*m_context))
         return;
     LogisticsImport(*m_context).importBaseData();
 }
@@ -500,6 +501,8 @@ void MainWindow::registerProvider()
 
 void MainWindow::removeMobilePrefix()
 {
+    if (isOperationRunning(*m_context))
+        return;
     if (!m_prompt.ask(QStringLiteral("是否去除所有手机号86-前缀?")))
         return;
     try {

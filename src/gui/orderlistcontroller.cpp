@@ -11,6 +11,7 @@
 #include "platform/appinfo.h"
 #include "platform/clock.h"
 #include "session/debuglog.h"
+#include "session/longoperation.h"
 #include "session/progress.h"
 #include "session/prompt.h"
 #include "session/sessionstate.h"
@@ -111,7 +112,7 @@ void OrderListController::updateTotal()
 
 void OrderListController::refreshClicked()
 {
-    if (!m_context.progress.isVisible())
+    if (!isOperationRunning(m_context))
         RefreshData();
 }
 
@@ -182,6 +183,9 @@ void OrderListController::selectAll()
 
 void OrderListController::deleteSelected()
 {
+    // The lists do not change under a running operation.
+    if (isOperationRunning(m_context))
+        return;
     const QList<int> selected = m_panel->list()->selectedRowNumbers();
     try {
         const bool deleted = ListOperations::Exec_DeleteItem(
@@ -198,6 +202,8 @@ void OrderListController::deleteSelected()
 
 void OrderListController::deleteAll()
 {
+    if (isOperationRunning(m_context))
+        return;
     const LoginState &login = m_context.state.TLOGIN;
     const QString account = side() == OrderSide::Source ? login.SourceName : login.ObjectName;
     try {
@@ -240,7 +246,7 @@ void OrderListController::sortByColumn(int column)
 void OrderListController::ExportCSV(const QString &prefix)
 {
     // The bought list is not written while an operation is running.
-    if (side() == OrderSide::Source && m_context.progress.isVisible())
+    if (side() == OrderSide::Source && isOperationRunning(m_context))
         return;
     OrderExport::ExportCSV(*m_model, prefix, m_context.prompt, m_context.clock.today());
 }

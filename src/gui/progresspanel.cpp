@@ -103,4 +103,5 @@ void ProgressPanel::CancelClick()
     hide();
     m_state.TLOGIN.ResumeDetails = 0;
     m_state.CancelRequested = true;
+    ++m_state.cancelClicks;
 }

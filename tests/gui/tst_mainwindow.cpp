@@ -193,6 +193,8 @@ private slots:
     void accountWindowReloadsPickersAndLists();
     void logisticsWindowAndBaseDataImport();
     void apiBatchThroughTheSendButton();
+    void sortDuringARequestMarksTheShippedOrder();
+    void cancelledBatchStaysCancelledWhileItsRequestIsInFlight();
     void ignoreErrorCaptionAndStoredValue();
     void markVirtualGoodsFromBothMenus();
     void tradesDownloadRefreshesTheSoldList();
@@ -772,6 +774,78 @@ void TestMainWindow::apiBatchThroughTheSendButton()
             .scalar(QStringLiteral("select count(*) from TB_Order_Object where trade_status=1"))
             .toInt(),
         2);
+}
+
+// The row of the sold list that holds `order` now.
+static int soldRowOf(Harness &h, const QString &order)
+{
+    for (int r = 0; r < h.sold()->rowCount(); ++r) {
+        if (h.sold()->row(r).subItem(SubItem::OwnOrder) == order)
+            return r;
+    }
+    return -1;
+}
+
+// A click on a column header while Taobao has not yet answered: the order
+// that was shipped is the one marked shipped, wherever the sort moved it.
+void TestMainWindow::sortDuringARequestMarksTheShippedOrder()
+{
+    FakeTopTransport transport;
+    Harness h;
+    openApiWindow(h, transport);
+    bool finished = false;
+    QObject::connect(h.window->shipping()->batch(), &BatchShipping::finished, h.window.get(),
+                     [&finished] { finished = true; });
+    // Only S1 is to ship: its memo is post 0, its shipment post 1.
+    h.sold()->setChecked(soldRowOf(h, QStringLiteral("S2")), false);
+    auto *header = h.find<QTreeView>("_RzListViewObject")->header();
+    transport.duringPost = [&h, header](int index) {
+        if (index != 1)
+            return;
+        // Order numbers descending: S1 moves from the top to the bottom.
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(3) + 5, 5));
+    };
+    QTest::mouseClick(h.find<QToolButton>("_Send"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(finished, 10000);
+
+    QCOMPARE(transport.params(1).value(QStringLiteral("tid")), QStringLiteral("S1"));
+    QCOMPARE(soldRowOf(h, QStringLiteral("S1")), 2);
+    QCOMPARE(h.soldCell(soldRowOf(h, QStringLiteral("S1")), 1), QStringLiteral("卖家已发货"));
+    QCOMPARE(h.soldCell(soldRowOf(h, QStringLiteral("S3")), 1), QStringLiteral("买家已付款"));
+    QCOMPARE(h.workspace.db()
+                 .scalar(QStringLiteral("select bizOrderId from TB_Order_Object where"
+                                        " trade_status=1"))
+                 .toString(),
+             QStringLiteral("S1"));
+}
+
+// "取消", then "刷新", while Taobao has not yet answered: the refresh is refused
+// until the batch has really finished, and the batch stays cancelled, so the
+// rows after it are not shipped.
+void TestMainWindow::cancelledBatchStaysCancelledWhileItsRequestIsInFlight()
+{
+    FakeTopTransport transport;
+    Harness h;
+    openApiWindow(h, transport);
+    QCOMPARE(h.sold()->GetItemCount(), 2);
+    bool finished = false;
+    QObject::connect(h.window->shipping()->batch(), &BatchShipping::finished, h.window.get(),
+                     [&finished] { finished = true; });
+    transport.duringPost = [&h](int index) {
+        if (index != 1)
+            return;
+        QTest::mouseClick(h.find<QPushButton>("_Cancel"), Qt::LeftButton);
+        QTest::mouseClick(h.find<QToolButton>("_RefeshObject"), Qt::LeftButton);
+    };
+    QTest::mouseClick(h.find<QToolButton>("_Send"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(finished, 10000);
+
+    // S1's memo and shipment went out; S2 did not.
+    QCOMPARE(transport.posts.size(), 2);
+    QCOMPARE(h.soldCell(soldRowOf(h, QStringLiteral("S1")), 1), QStringLiteral("卖家已发货"));
+    QVERIFY(h.sold()->isChecked(soldRowOf(h, QStringLiteral("S2"))));
+    QVERIFY(!h.window->progressPanel()->isVisible());
 }
 
 void TestMainWindow::ignoreErrorCaptionAndStoredValue()

@@ -49,9 +49,14 @@ void LongOperation::commitAndServe(Transaction &transaction, const QString &capt
     transaction.begin();
 }
 
+bool isOperationRunning(const OperationContext &context)
+{
+    return context.progress.isVisible() || context.state.runningOperations > 0;
+}
+
 bool LongOperation::isBusy() const
 {
-    return m_context.progress.isVisible() || m_context.state.runningOperations > 0;
+    return isOperationRunning(m_context);
 }
 
 void LongOperation::begin()
@@ -62,6 +67,7 @@ void LongOperation::begin()
     }
     if (m_cancelRule == CancelRule::ClearAtStart)
         m_context.state.CancelRequested = false;
+    m_cancelsAtBegin = m_context.state.cancelClicks;
 }
 
 void LongOperation::begin(int side, const QString &caption)
@@ -79,7 +85,7 @@ void LongOperation::showPanel(int side)
 
 bool LongOperation::cancelRequested() const
 {
-    return m_context.state.CancelRequested;
+    return m_context.state.CancelRequested || m_context.state.cancelClicks != m_cancelsAtBegin;
 }
 
 QTimer *LongOperation::createTickTimer(const QString &objectName, int intervalMs,

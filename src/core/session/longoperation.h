@@ -40,6 +40,11 @@ struct OperationOutcome
     bool failed() const { return status == Status::Failed; }
 };
 
+// True while a long operation runs: its progress panel is shown, or it has
+// not finished (a cancelled batch still waiting for Taobao's answer).
+// Commands that change the lists or the store do nothing meanwhile.
+bool isOperationRunning(const OperationContext &context);
+
 // The shape every long operation shares: the busy guard, the progress panel,
 // the tick timers, the cancel flag as the operation's own rule says, and one
 // end that hides the panel and reports the outcome. An operation counts as
@@ -108,4 +113,8 @@ private:
     OperationContext m_context;
     CancelRule m_cancelRule;
     bool m_running = false;
+    // The cancel clicks seen when the operation began: a cancel stays a
+    // cancel even when something clears the shared flag before the
+    // operation looks at it.
+    int m_cancelsAtBegin = 0;
 };

@@ -37,6 +37,7 @@ struct SessionState
 {
     LoginState TLOGIN;
     bool CancelRequested = false;
+    int cancelClicks = 0; // how often the cancel button was pressed in this run
     int runningOperations = 0;
     bool ListSortAscending = false;
     InterfaceType interfaceType = InterfaceType::WebPages;

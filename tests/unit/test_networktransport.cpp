@@ -4,11 +4,13 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include "coreapplicationsuite.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -38,6 +40,8 @@ public:
 
     QByteArray requestHead; // request line and headers
     QByteArray requestBody;
+    // When set, answers in its own way instead of the canned response.
+    std::function<void(QTcpSocket *)> respond;
 
 private:
     void read(QTcpSocket *socket)
@@ -56,7 +60,9 @@ private:
             return;
         requestHead = head;
         requestBody = m_received.mid(headEnd + 4, length);
-        if (!m_response.isEmpty()) {
+        if (respond) {
+            respond(socket);
+        } else if (!m_response.isEmpty()) {
             socket->write(m_response);
             socket->disconnectFromHost();
         }
@@ -134,6 +140,39 @@ TEST_F(NetworkTopTransportTest, NoAnswerGivesStatusZero)
     EXPECT_EQ(reply.httpStatus, 0);
     EXPECT_TRUE(reply.body.isEmpty());
     EXPECT_EQ(reply.failure, QStringLiteral("no answer within 300 ms"));
+}
+
+// A reply that trickles in a byte at a time never trips an idle timer, and an
+// endless one would eat the memory: the whole exchange has a deadline and the
+// reply a size limit, and both end without an HTTP answer.
+TEST_F(NetworkTopTransportTest, TricklingOrEndlessAnswerEndsWithoutAnAnswer)
+{
+    QObject context;
+    HttpResponder trickle{QByteArray()};
+    trickle.respond = [&context](QTcpSocket *socket) {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n");
+        auto *drip = new QTimer(&context);
+        QObject::connect(drip, &QTimer::timeout, socket, [socket] { socket->write("x"); });
+        drip->start(50);
+    };
+    const TopHttpReply slow = transport.post(trickle.url(), "a=1", 400);
+    EXPECT_EQ(slow.httpStatus, 0);
+    EXPECT_EQ(slow.failure, QStringLiteral("no answer within 400 ms"));
+
+    HttpResponder flood{QByteArray()};
+    flood.respond = [](QTcpSocket *socket) {
+        socket->write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+        const QByteArray chunk(64 * 1024, 'x');
+        socket->write(chunk);
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [socket, chunk] {
+            if (socket->bytesToWrite() < chunk.size())
+                socket->write(chunk);
+        });
+    };
+    transport.setMaxReplyBytes(1024 * 1024);
+    const TopHttpReply endless = transport.post(flood.url(), "a=1", 10000);
+    EXPECT_EQ(endless.httpStatus, 0);
+    EXPECT_EQ(endless.failure, QStringLiteral("answer larger than 1048576 bytes"));
 }
 
 TEST_F(NetworkTopTransportTest, RefusedConnectionGivesStatusZero)

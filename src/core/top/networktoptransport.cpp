@@ -40,17 +40,34 @@ TopHttpReply NetworkTopTransport::post(const QString &url, const QByteArray &bod
 
     // Deleted on return: the wait below has left the reply's signals behind.
     const std::unique_ptr<QNetworkReply> reply(m_manager.post(request, body));
+    bool tooLarge = false;
+    QObject guard;
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &guard,
+                     [this, &reply, &tooLarge](qint64 received, qint64 total) {
+                         if (received > m_maxReplyBytes || total > m_maxReplyBytes) {
+                             tooLarge = true;
+                             reply->abort();
+                         }
+                     });
     if (!reply->isFinished()) {
-        // The transfer time-out ends the reply; the wait itself has no limit.
-        EventWait wait;
+        // The time-out counts from the start of the post to the whole reply.
+        EventWait wait(timeoutMs);
         QObject::connect(reply.get(), &QNetworkReply::finished, wait.context(),
                          [&wait] { wait.wake(); });
-        if (wait.until([&reply] { return reply->isFinished(); }) == EventWait::Result::Refused) {
+        const EventWait::Result waited = wait.until([&reply] { return reply->isFinished(); });
+        if (waited != EventWait::Result::Done) {
             reply->abort();
-            TopHttpReply refused;
-            refused.failure = QStringLiteral("not waited for: a store transaction is open");
-            return refused;
+            TopHttpReply failed;
+            failed.failure = waited == EventWait::Result::Refused
+                                 ? QStringLiteral("not waited for: a store transaction is open")
+                                 : QStringLiteral("no answer within %1 ms").arg(timeoutMs);
+            return failed;
         }
+    }
+    if (tooLarge) {
+        TopHttpReply failed;
+        failed.failure = QStringLiteral("answer larger than %1 bytes").arg(m_maxReplyBytes);
+        return failed;
     }
 
     TopHttpReply result;

@@ -5,6 +5,7 @@
 
 #include "clirunner.h"
 #include "fixedclock.h"
+#include "httpresponder.h"
 #include "simprocess.h"
 #include "store/database.h"
 #include "store/storeopener.h"
@@ -384,6 +385,35 @@ TEST_F(ApiEndToEnd, MemoAndWaybillWithFormCharactersArriveAsWritten)
     ASSERT_EQ(shipments.size(), 1);
     EXPECT_EQ(shipments.at(0).toObject().value(QStringLiteral("out_sid")).toString(),
               QStringLiteral("SF3&x+y%26"));
+}
+
+// A "200 OK" that is not the gateway's answer (a proxy's or a hotel
+// network's page) is no success: the download keeps the stored orders and
+// fails, the batch marks nothing shipped.
+TEST_F(ApiEndToEnd, AnswerThatIsNotTheGatewaysChangesNothing)
+{
+    seed(3);
+    ASSERT_EQ(download().status, 0);
+    db.exec(QStringLiteral("insert into TB_Logistics(Company_ID, company_name, ButtonID)"
+                           " values ('500', '中通快递', 'ZTO')"));
+    supplier(QStringLiteral("T001"), QStringLiteral("快递"), QStringLiteral("中通快递"),
+             QStringLiteral("ZT1"));
+    HttpResponder portal(
+        httpResponse("200 OK", "<html><body>Please log in to the network</body></html>"));
+    folder.write(QStringLiteral("parcelon.ini"),
+                 QStringLiteral("[top]\nurl=%1\nappkey_a=12345678\nsecret_a=%2\n")
+                     .arg(portal.url(), SimProcess::defaultSecret())
+                     .toUtf8());
+
+    const CliResult downloaded = download();
+    EXPECT_EQ(downloaded.status, 1) << downloaded.out.toStdString();
+    EXPECT_EQ(stored(QStringLiteral("seller_nick='shop'")), 3);
+
+    const CliResult shipped = ship();
+    EXPECT_EQ(shipped.status, 1) << shipped.out.toStdString();
+    EXPECT_TRUE(shipped.out.startsWith(QStringLiteral("T001\tfailed\t")))
+        << shipped.out.toStdString();
+    EXPECT_EQ(stored(QStringLiteral("trade_status=1")), 0);
 }
 
 } // namespace

@@ -1,12 +1,32 @@
 #include "faketoptransport.h"
 
+#include "top/topclient.h"
+
 TopHttpReply FakeTopTransport::post(const QString &url, const QByteArray &body, int timeoutMs)
 {
     const int index = int(posts.size());
     posts.append({url, body, timeoutMs});
     if (duringPost)
         duringPost(index);
-    return m_script.isEmpty() ? defaultReply : m_script.takeFirst();
+    if (!m_script.isEmpty())
+        return m_script.takeFirst();
+    if (defaultReply)
+        return *defaultReply;
+    return ok(successXml(params(index).value(QStringLiteral("method"))));
+}
+
+QString FakeTopTransport::successXml(const QString &method)
+{
+    QString body;
+    if (method.startsWith(QLatin1String("taobao.logistics.")))
+        body = QStringLiteral("<shipping><is_success>true</is_success></shipping>");
+    else if (method == QLatin1String("taobao.trades.sold.get"))
+        body = QStringLiteral("<total_results>0</total_results>");
+    else
+        body = QStringLiteral("<trade><tid>1</tid></trade>");
+    const QString root = TopClient::responseElementOf(method);
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\" ?><") + root +
+           QLatin1Char('>') + body + QStringLiteral("</") + root + QLatin1Char('>');
 }
 
 TopHttpReply FakeTopTransport::ok(const QString &xml)

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 // A TopTransport for tests: answers each post with the next reply of a
 // script (an empty script answers `defaultReply`) and keeps every post.
@@ -35,8 +36,11 @@ public:
     static TopHttpReply ok(const QString &xml);
     static QString errorXml(const QString &msg, const QString &subCode, const QString &subMsg);
 
-    // The answer when the script is empty: a plain success reply.
-    TopHttpReply defaultReply = ok(QStringLiteral("<response><ok>true</ok></response>"));
+    // The answer when the script is empty; unless set, the gateway's success
+    // reply to the method posted.
+    std::optional<TopHttpReply> defaultReply;
+    // The gateway's success reply to `method`, as it answers it.
+    static QString successXml(const QString &method);
     // Runs during each post, before the answer is given (index from 0).
     std::function<void(int)> duringPost;
 

@@ -609,7 +609,8 @@ TEST_F(ApiShippingTest, RefusedRowStopsTheBatchOrIsSkipped)
         db.exec(QStringLiteral("delete from TB_Order_Object"));
         transport.posts.clear();
         prompt.shown.clear();
-        transport.answer(FakeTopTransport::ok(QStringLiteral("<ok/>")));
+        transport.answer(
+            FakeTopTransport::successXml(QStringLiteral("taobao.logistics.offline.send")));
         transport.answer(c.reply);
         load({{QStringLiteral("S1")}, {QStringLiteral("S2")}, {QStringLiteral("S3")}});
 

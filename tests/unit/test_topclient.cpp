@@ -283,6 +283,53 @@ TEST(TopReply, ErrorAndReason)
               q("<error_response><msg>与淘宝网络通讯错误，请稍后重试.</msg></error_response>"));
 }
 
+// Only the gateway's own answer to the method called is a reply; everything
+// else that comes with "200 OK" is none.
+TEST(TopReply, OnlyTheGatewaysAnswerToTheMethodCounts)
+{
+    const QString sold = q("taobao.trades.sold.get");
+    const QString send = q("taobao.logistics.offline.send");
+    const QString memo = q("taobao.trade.memo.add");
+    const struct
+    {
+        const char *name;
+        QString method;
+        QByteArray body;
+        bool accepted;
+    } cases[] = {
+        {"trades page", sold,
+         "<?xml version=\"1.0\"?><trades_sold_get_response><total_results>0</total_results>"
+         "</trades_sold_get_response>",
+         true},
+        {"trades page without its total", sold, "<trades_sold_get_response/>", false},
+        {"shipment done", send,
+         "<logistics_offline_send_response><shipping><is_success>true</is_success></shipping>"
+         "</logistics_offline_send_response>",
+         true},
+        {"shipment not done", send,
+         "<logistics_offline_send_response><shipping><is_success>false</is_success></shipping>"
+         "</logistics_offline_send_response>",
+         false},
+        {"shipment without its result", send, "<logistics_offline_send_response/>", false},
+        {"memo", memo, "<trade_memo_add_response><trade/></trade_memo_add_response>", true},
+        {"refusal", send, "<error_response><code>15</code><msg>x</msg></error_response>", true},
+        {"another method's answer", send, "<trade_memo_add_response/>", false},
+        {"a proxy's page", sold, "<html><body>Login to the hotel network</body></html>", false},
+        {"cut off", sold, "<trades_sold_get_response><total_results>3</total_res", false},
+        {"JSON", sold, "{\"trades_sold_get_response\":{\"total_results\":0}}", false},
+        {"not UTF-8", memo, "<trade_memo_add_response>\xff\xfe</trade_memo_add_response>", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TopClient::isGatewayReply(c.method, c.body), c.accepted) << c.name;
+}
+
+TEST_F(TopClientTest, AnswerThatIsNotTheGatewaysIsTheFixedError)
+{
+    transport.replies = {{200, QByteArrayLiteral("<html>portal</html>"), {}}};
+    EXPECT_EQ(client.call({q("tid=42"), q("method=taobao.logistics.dummy.send")}),
+              TopClient::fixedErrorReply());
+}
+
 TEST_F(TopClientTest, ReplyHandling)
 {
     const QString success = q("<trade_memo_add_response><trade><tid>42</tid>"

@@ -317,9 +317,11 @@ TEST_F(TradesDownloadTest, StoreErrorEndsSilentlyKeepingEarlierRows)
 {
     db.exec(QStringLiteral("create trigger refuse_bad before insert on TB_Order_Object"
                            " when new.bizOrderId='BAD' begin select raise(abort, 'bad row'); end"));
-    transport.answer(QStringLiteral("<r><total_results>3</total_results><trades>") +
+    transport.answer(QStringLiteral("<trades_sold_get_response><total_results>3</total_results>"
+                                    "<trades>") +
                      tradeXml(QStringLiteral("T1")) + tradeXml(QStringLiteral("BAD")) +
-                     tradeXml(QStringLiteral("T3")) + QStringLiteral("</trades></r>"));
+                     tradeXml(QStringLiteral("T3")) +
+                     QStringLiteral("</trades></trades_sold_get_response>"));
     ASSERT_EQ(run(), OperationOutcome::Status::Running);
     EXPECT_TRUE(result.failed());
     EXPECT_EQ(result.error, QStringLiteral("bad row"));

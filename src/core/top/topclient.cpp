@@ -6,6 +6,8 @@
 #include "toptransport.h"
 
 #include <QCryptographicHash>
+#include <QStringDecoder>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 
@@ -17,6 +19,16 @@ const QString LineEnd = QStringLiteral("\r\n");
 bool isSecretParameter(const QString &name)
 {
     return name == QLatin1String("session") || name == QLatin1String("refresh_token");
+}
+
+// The method a request list calls ("method=…").
+QString methodOf(const QStringList &request)
+{
+    for (const QString &line : request) {
+        if (line.startsWith(QLatin1String("method=")))
+            return line.mid(7);
+    }
+    return QString();
 }
 
 bool isSuccessStatus(int httpStatus)
@@ -135,6 +147,12 @@ QString TopClient::call(const QStringList &ownParameters)
             if (logging)
                 m_log.append(QStringLiteral("TOP post failed: empty reply"));
             reply = fixedErrorReply();
+        } else if (!isGatewayReply(methodOf(request), answer.body)) {
+            // Only the gateway's own answer counts: a proxy's page or cut-off
+            // XML must not pass for an accepted request (a shipment marked
+            // done, the stored orders replaced by nothing).
+            m_log.append(QStringLiteral("TOP reply not understood: ") + reply.left(300));
+            reply = fixedErrorReply();
         }
     }
 
@@ -193,6 +211,51 @@ QString TopClient::DescribeTopError(const QString &reply)
            TextBetween(reply, QStringLiteral("<sub_code>"), QStringLiteral("</sub_code>")) +
            LineEnd + QStringLiteral("sub_msg:") +
            TextBetween(reply, QStringLiteral("<sub_msg>"), QStringLiteral("</sub_msg>")) + LineEnd;
+}
+
+QString TopClient::responseElementOf(const QString &method)
+{
+    QString name = method;
+    if (name.startsWith(QLatin1String("taobao.")))
+        name.remove(0, 7);
+    name.replace(QLatin1Char('.'), QLatin1Char('_'));
+    return name + QStringLiteral("_response");
+}
+
+bool TopClient::isGatewayReply(const QString &method, const QByteArray &body)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(body);
+    if (utf8.hasError())
+        return false;
+    const QString expectedRoot = responseElementOf(method);
+    const bool shipment = method == QLatin1String("taobao.logistics.offline.send") ||
+                          method == QLatin1String("taobao.logistics.consign.resend") ||
+                          method == QLatin1String("taobao.logistics.dummy.send");
+    const bool tradesPage = method == QLatin1String("taobao.trades.sold.get");
+    QXmlStreamReader xml(text);
+    QString root;
+    bool shipped = false;
+    bool hasTotal = false;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QString name = xml.name().toString();
+        if (root.isEmpty()) {
+            root = name;
+            if (root != expectedRoot && root != QLatin1String("error_response"))
+                return false;
+        } else if (name == QLatin1String("is_success")) {
+            shipped = xml.readElementText().trimmed() == QLatin1String("true");
+        } else if (name == QLatin1String("total_results")) {
+            hasTotal = true;
+        }
+    }
+    if (xml.hasError() || root.isEmpty())
+        return false;
+    if (root == QLatin1String("error_response"))
+        return true;
+    return (!shipment || shipped) && (!tradesPage || hasTotal);
 }
 
 bool TopClient::isErrorReply(const QString &reply)

@@ -66,6 +66,14 @@ public:
     static QString DescribeTopError(const QString &reply);
 
     static bool isErrorReply(const QString &reply);
+    // Whether `body` is the gateway's answer to `method`: well-formed XML in
+    // UTF-8 whose root is the method's response element with what a success
+    // carries (the page's total for the trades, "is_success" true for a
+    // shipment), or an error response. A proxy's page, cut-off XML or an
+    // answer in another format is none.
+    static bool isGatewayReply(const QString &method, const QByteArray &body);
+    // "trades_sold_get_response" for "taobao.trades.sold.get".
+    static QString responseElementOf(const QString &method);
     // msg + "," + sub_code + "," + sub_msg of a reply.
     static QString errorReason(const QString &reply);
     // "<error_response><msg>与淘宝网络通讯错误，请稍后重试.</msg></error_response>"

@@ -154,7 +154,11 @@ int ship(CliContext &context, const QStringList &arguments)
     shipping.waitUntilFinished();
 
     const ShippingReport &report = shipping.report();
-    out << QStringLiteral("shipped %1, skipped %2").arg(report.shipped).arg(report.skipped) << '\n';
+    out << QStringLiteral("shipped %1, skipped %2").arg(report.shipped).arg(report.skipped);
+    // Orders Taobao had shipped before (their answer lost) are counted apart.
+    if (report.alreadyShipped > 0)
+        out << QStringLiteral(", already shipped %1").arg(report.alreadyShipped);
+    out << '\n';
     return result.failed() ? CliContext::Failed : CliContext::Done;
 }
 

@@ -416,4 +416,35 @@ TEST_F(ApiEndToEnd, AnswerThatIsNotTheGatewaysChangesNothing)
     EXPECT_EQ(stored(QStringLiteral("trade_status=1")), 0);
 }
 
+// A rate limit is the platform's, not the order's: even with
+// --ignore-errors the batch waits it out and ships the same order; an invalid
+// session stops the batch instead of skipping every order.
+TEST_F(ApiEndToEnd, BanIsWaitedOutAndASessionErrorStopsTheBatch)
+{
+    seed(2);
+    ASSERT_EQ(download().status, 0);
+    db.exec(QStringLiteral("insert into TB_Logistics(Company_ID, company_name, ButtonID)"
+                           " values ('500', '中通快递', 'ZTO')"));
+    supplier(QStringLiteral("T002"), QStringLiteral("快递"), QStringLiteral("中通快递"),
+             QStringLiteral("ZT2"));
+    supplier(QStringLiteral("T001"), QStringLiteral("快递"), QStringLiteral("中通快递"),
+             QStringLiteral("ZT1"));
+    ASSERT_TRUE(
+        sim.fail(QStringLiteral("ban"), 1, 1, QStringLiteral("taobao.logistics.offline.send")));
+    const CliResult banned = ship({QStringLiteral("--ignore-errors")});
+    EXPECT_EQ(banned.status, 0) << banned.err.toStdString();
+    EXPECT_EQ(banned.out,
+              QStringLiteral("T002\tshipped\t\nT001\tshipped\t\nshipped 2, skipped 0\n"));
+    EXPECT_EQ(sim.shipments().size(), 2);
+
+    // The shop's session key no longer valid: nothing is skipped, the batch stops.
+    db.exec(QStringLiteral("update TB_Order_Object set trade_status=2"));
+    db.exec(QStringLiteral("update _Account set session='expired-session-key'"));
+    const CliResult expired = ship({QStringLiteral("--ignore-errors")});
+    EXPECT_EQ(expired.status, 1) << expired.out.toStdString();
+    EXPECT_TRUE(expired.out.startsWith(QStringLiteral("T002\tfailed\tInvalid session")))
+        << expired.out.toStdString();
+    EXPECT_TRUE(expired.out.endsWith(QStringLiteral("shipped 0, skipped 0\n")));
+}
+
 } // namespace

@@ -565,10 +565,6 @@ TEST_F(ApiShippingTest, RefusedRowStopsTheBatchOrIsSkipped)
     const QString business = FakeTopTransport::errorXml(
         QStringLiteral("Remote service error"),
         QStringLiteral("isv.logistics-offline-service-error"), QStringLiteral("订单状态不对"));
-    const QString ban =
-        FakeTopTransport::errorXml(QStringLiteral("App Call Limited"),
-                                   QStringLiteral("accesscontrol.limited-by-app-access-count"),
-                                   QStringLiteral("This ban will last for 12 more seconds"));
     // A refusal that echoes the credentials must not show them.
     const QString echoing = FakeTopTransport::errorXml(
         QStringLiteral("Invalid session"), QStringLiteral("invalid-sessionkey"),
@@ -589,11 +585,6 @@ TEST_F(ApiShippingTest, RefusedRowStopsTheBatchOrIsSkipped)
          QStringLiteral("发货失败.\r\n错误原因: Remote service error,"
                         "isv.logistics-offline-service-error,订单状态不对"),
          Prompt::Icon::Error},
-        {"rate limit", FakeTopTransport::ok(ban), false,
-         QStringLiteral(
-             "发货失败.\r\n\r\nApp Call Limited,accesscontrol.limited-by-app-access-count,"
-             "This ban will last for 12 more seconds"),
-         Prompt::Icon::Warning},
         {"http error", http500, false,
          QStringLiteral("发货失败.\r\n错误原因: 与淘宝网络通讯错误，请稍后重试.,,"),
          Prompt::Icon::Error},
@@ -645,6 +636,92 @@ TEST_F(ApiShippingTest, RefusedRowStopsTheBatchOrIsSkipped)
             EXPECT_TRUE(outcome.failed());
         }
     }
+}
+
+// Errors of the platform, not of the row, are never skipped: an invalid
+// session or no answer at all stops the batch even with "忽略发货错误".
+TEST_F(ApiShippingTest, PlatformErrorsStopTheBatchEvenWhenIgnoringErrors)
+{
+    TopHttpReply http500;
+    http500.httpStatus = 500;
+    http500.body = "Internal Server Error";
+    const struct
+    {
+        const char *name;
+        TopHttpReply reply;
+        QString message;
+    } cases[] = {
+        {"invalid session",
+         FakeTopTransport::ok(
+             QStringLiteral("<error_response><code>27</code><msg>Invalid session</msg>"
+                            "<sub_code>invalid-sessionkey</sub_code></error_response>")),
+         QStringLiteral("发货失败.\r\n错误原因: Invalid session,invalid-sessionkey,")},
+        {"no answer", http500,
+         QStringLiteral("发货失败.\r\n错误原因: 与淘宝网络通讯错误，请稍后重试.,,")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        db.exec(QStringLiteral("delete from TB_Order_Object"));
+        transport.posts.clear();
+        prompt.shown.clear();
+        transport.answer(c.reply);
+        load({{QStringLiteral("S1")}, {QStringLiteral("S2")}});
+        ASSERT_EQ(run({true, false, false}), OperationOutcome::Status::Running);
+        EXPECT_EQ(transport.posts.size(), 1);
+        EXPECT_EQ(prompt.lastText(), c.message);
+        EXPECT_TRUE(checked(QStringLiteral("S1")));
+        EXPECT_TRUE(checked(QStringLiteral("S2")));
+        EXPECT_TRUE(outcome.failed());
+    }
+}
+
+// A rate limit is waited out, counting down, and the same row tried again.
+TEST_F(ApiShippingTest, BanIsWaitedOutAndTheSameRowTriedAgain)
+{
+    load({{QStringLiteral("S1")}, {QStringLiteral("S2")}});
+    transport.answer(FakeTopTransport::successXml(QStringLiteral("taobao.logistics.offline.send")));
+    transport.answer(QStringLiteral(
+        "<error_response><code>7</code><msg>App Call Limited</msg>"
+        "<sub_code>accesscontrol.limited-by-app-access-count</sub_code>"
+        "<sub_msg>This ban will last for 1 more seconds</sub_msg></error_response>"));
+    ASSERT_EQ(run(), OperationOutcome::Status::Running);
+    QStringList tids;
+    for (int i = 0; i < transport.posts.size(); ++i)
+        tids.append(transport.params(i).value(QStringLiteral("tid")));
+    EXPECT_EQ(tids,
+              (QStringList{QStringLiteral("S1"), QStringLiteral("S2"), QStringLiteral("S2")}));
+    EXPECT_EQ(status(QStringLiteral("S2")), Shipped);
+    EXPECT_TRUE(
+        progress.captions.contains(QStringLiteral("淘宝接口调用受限，1 秒后重试...(订单号:S2)")));
+    EXPECT_EQ(outcome.status, OperationOutcome::Status::Done);
+}
+
+// A shipment Taobao took but whose answer was lost: the next batch is told
+// the trade is shipped already, records it as shipped and goes on; a closed
+// trade is reported as closed.
+TEST_F(ApiShippingTest, TradeShippedBeforeIsRecordedAndAClosedOneReported)
+{
+    const auto refusal = [](const QString &state) {
+        return FakeTopTransport::errorXml(QStringLiteral("Remote service error"),
+                                          QStringLiteral("isv.logistics-offline-service-error:B04"),
+                                          QStringLiteral("交易状态为%1,不能发货").arg(state));
+    };
+    load({{QStringLiteral("S1")}, {QStringLiteral("S2")}, {QStringLiteral("S3")}});
+    transport.answer(refusal(QStringLiteral("WAIT_BUYER_CONFIRM_GOODS")));
+    transport.answer(refusal(QStringLiteral("TRADE_CLOSED_BY_TAOBAO")));
+    ASSERT_EQ(run({true, false, false}), OperationOutcome::Status::Running);
+
+    EXPECT_EQ(status(QStringLiteral("S1")), Shipped);
+    EXPECT_EQ(storedStatus(QStringLiteral("S1")), 1);
+    EXPECT_EQ(status(QStringLiteral("S2")), Paid);
+    EXPECT_EQ(status(QStringLiteral("S3")), Shipped);
+    EXPECT_EQ(result.shipped, 1);
+    EXPECT_EQ(result.alreadyShipped, 1);
+    EXPECT_EQ(result.skipped, 1);
+    ASSERT_EQ(result.rows.size(), 3);
+    EXPECT_EQ(result.rows.at(0).reason, QStringLiteral("already shipped"));
+    EXPECT_TRUE(result.rows.at(1).reason.startsWith(QStringLiteral("交易已关闭: ")))
+        << result.rows.at(1).reason.toStdString();
 }
 
 TEST_F(ApiShippingTest, ChecksChangedDuringTheBatchDecideWhatIsShippedNext)

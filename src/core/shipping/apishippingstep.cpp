@@ -4,15 +4,64 @@
 #include "logistics/logisticsstore.h"
 #include "orders/rowrules.h"
 #include "session/debuglog.h"
+#include "session/eventwait.h"
+#include "session/progress.h"
 #include "session/sessionstate.h"
 #include "store/database.h"
 #include "store/storeerror.h"
+#include "text/texthelpers.h"
 #include "top/sellerauthorization.h"
 #include "top/topclient.h"
+
+#include <QRegularExpression>
 
 namespace {
 
 const QString LineEnd = QStringLiteral("\r\n");
+
+// The trade states in which Taobao has the goods shipped already.
+const QStringList ShippedTradeStates = {QStringLiteral("WAIT_BUYER_CONFIRM_GOODS"),
+                                        QStringLiteral("TRADE_BUYER_SIGNED"),
+                                        QStringLiteral("TRADE_FINISHED")};
+
+QString codeOf(const QString &reply)
+{
+    return TextBetween(reply, QStringLiteral("<code>"), QStringLiteral("</code>")).trimmed();
+}
+
+// The seconds a rate-limit refusal asks to wait ("This ban will last for 12
+// more seconds"; at least one); -1 when the reply is no rate limit.
+int banSeconds(const QString &reply)
+{
+    const QString reason = TopClient::errorReason(reply);
+    if (codeOf(reply) != QLatin1String("7") && !reason.contains(QStringLiteral("more seconds")))
+        return -1;
+    static const QRegularExpression seconds(QStringLiteral("(\\d+)\\s+more seconds"));
+    const QRegularExpressionMatch match = seconds.match(reason);
+    return match.hasMatch() ? qMax(1, match.captured(1).toInt()) : 1;
+}
+
+// A refusal that is not the row's: an invalid or missing session, signature
+// or application key (codes 25 to 29), or no answer of the platform at all.
+bool isPlatformError(const QString &reply)
+{
+    bool isNumber = false;
+    const int code = codeOf(reply).toInt(&isNumber);
+    if (isNumber)
+        return code >= 25 && code <= 29;
+    return reply == TopClient::fixedErrorReply();
+}
+
+// Whether the refusal names one of the trade states.
+bool namesTradeState(const QString &reply, const QStringList &states)
+{
+    const QString reason = TopClient::errorReason(reply);
+    for (const QString &state : states) {
+        if (reason.contains(state))
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -62,20 +111,58 @@ ShippingStepResult ApiShippingStep::ship(const ShippingRow &row, const ShippingO
     log.append(QStringLiteral("发货方式:") + row.method + QStringLiteral(",物流代码") + code +
                QStringLiteral(" ,物流公司名") + row.company);
 
-    const QString reply = taobao_logistics_offline_send(row, code, options);
-    if (!TopClient::isErrorReply(reply))
-        return recordShipment(row);
+    QString reply;
+    for (;;) {
+        reply = taobao_logistics_offline_send(row, code, options);
+        if (!TopClient::isErrorReply(reply))
+            return recordShipment(row);
+        // A rate limit is the platform's, not the row's: it is waited out
+        // and the same row tried again, whatever "忽略发货错误" says.
+        const int seconds = banSeconds(reply);
+        if (seconds < 0)
+            break;
+        if (!waitOutBan(row, seconds))
+            return {ShippingStepResult::Outcome::Cancelled, QString(), QString(),
+                    Prompt::Icon::Information};
+    }
 
     const QString reason = log.masked(TopClient::errorReason(reply));
+    if (namesTradeState(reply, ShippedTradeStates)) {
+        // Taobao shipped it before and the answer was lost (a time-out):
+        // the order is served; the store learns it.
+        log.append(QStringLiteral("已在淘宝发货，记为已发货: ") + row.orderNumber + LineEnd +
+                   reason);
+        ShippingStepResult recorded = recordShipment(row);
+        if (recorded.outcome == ShippingStepResult::Outcome::Shipped) {
+            recorded.outcome = ShippingStepResult::Outcome::AlreadyShipped;
+            recorded.reason = QStringLiteral("already shipped");
+        }
+        return recorded;
+    }
     ShippingStepResult refused{ShippingStepResult::Outcome::Refused, reason, QString(),
                                Prompt::Icon::Error};
-    if (reason.contains(QStringLiteral("more seconds"))) {
-        refused.message = QStringLiteral("发货失败.\r\n") + TopClient::DescribeTopError(reason);
-        refused.icon = Prompt::Icon::Warning;
-    } else {
-        refused.message = QStringLiteral("发货失败.\r\n错误原因: ") + reason;
-    }
+    if (namesTradeState(reply, {QStringLiteral("TRADE_CLOSED")}))
+        refused.reason = QStringLiteral("交易已关闭: ") + reason;
+    refused.message = QStringLiteral("发货失败.\r\n错误原因: ") + refused.reason;
+    // The session, the signature, the application or the connection failed:
+    // every next row would fail the same way, so the batch stops even when
+    // refusals of a row are skipped.
+    if (isPlatformError(reply))
+        refused.outcome = ShippingStepResult::Outcome::Failed;
     return refused;
+}
+
+bool ApiShippingStep::waitOutBan(const ShippingRow &row, int seconds)
+{
+    Progress &progress = m_context.progress;
+    for (int left = seconds; left > 0; --left) {
+        progress.setCaption(QStringLiteral("淘宝接口调用受限，%1 秒后重试...(订单号:%2)")
+                                .arg(left)
+                                .arg(row.orderNumber));
+        if (EventWait::pause(1000, &m_context.state.CancelRequested) != EventWait::Result::Done)
+            return false;
+    }
+    return true;
 }
 
 QString ApiShippingStep::taobao_trade_memo_add(const QString &orderNumber, const QString &colour,

@@ -32,6 +32,9 @@ private:
                                   const QString &memo, bool update);
     // Marks the shipped row's order shipped in the store.
     ShippingStepResult recordShipment(const ShippingRow &row);
+    // Waits out a rate limit, counting down in the caption; false when the
+    // cancel button ended the wait.
+    bool waitOutBan(const ShippingRow &row, int seconds);
 
     OperationContext m_context;
     TopClient &m_client;

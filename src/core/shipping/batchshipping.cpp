@@ -187,6 +187,19 @@ void BatchShipping::shipNextRow()
         finish(OperationOutcome::of(Status::Failed, m_report.shipped, result.reason),
                Panel::KeepShown);
         return;
+    case ShippingStepResult::Outcome::Cancelled:
+        finish(OperationOutcome::of(Status::Cancelled, m_report.shipped), Panel::KeepShown);
+        return;
+    case ShippingStepResult::Outcome::AlreadyShipped:
+        // A shipment Taobao took before (its answer was lost): the order is
+        // served, and counted apart.
+        if (r >= 0) {
+            m_model.setChecked(r, false);
+            m_model.setSubItem(r, SubItem::Status, StatusCodeToText(TradeStatus::Shipped));
+        }
+        ++m_report.alreadyShipped;
+        record({row.orderNumber, ShippedRow::Outcome::Shipped, result.reason});
+        break;
     case ShippingStepResult::Outcome::Shipped:
         if (r >= 0) {
             m_model.setChecked(r, false);

@@ -28,6 +28,7 @@ struct ShippingReport
     QList<ShippedRow> rows;
     int shipped = 0;
     int skipped = 0;
+    int alreadyShipped = 0; // shipped before on Taobao, now recorded as such
 };
 
 // Ships the checked rows of the sold list one after the other, one row per

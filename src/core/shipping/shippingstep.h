@@ -39,6 +39,8 @@ struct ShippingStepResult
         Refused, // Taobao refused: skipped under "忽略发货错误", else the batch stops
         Failed,  // nothing was sent (the store failed first): the batch stops
         ShippedNotRecorded, // Taobao took it but the store could not record it: the batch stops
+        AlreadyShipped,     // Taobao says the trade was shipped before; recorded as shipped
+        Cancelled,          // the cancel button ended a wait; nothing was sent for the row
     };
 
     Outcome outcome = Outcome::Shipped;

@@ -231,12 +231,12 @@ TEST_F(ApiEndToEnd, RefusedDownloadExitsOneAndKeepsTheStoredOrders)
     EXPECT_TRUE(refused.err.contains(QStringLiteral("30 more seconds")));
     EXPECT_EQ(stored(), 3);
 
-    // Under --ignore-errors the refused first page counts as an empty page
-    // and deletes nothing.
+    // Under --ignore-errors too a missed first page is a failure, not an
+    // empty page, and deletes nothing.
     ASSERT_TRUE(sim.fail(QStringLiteral("http500"), 1));
     const CliResult ignored = download({QStringLiteral("--ignore-errors")});
-    EXPECT_EQ(ignored.status, 0) << ignored.err.toStdString();
-    EXPECT_EQ(ignored.out, QStringLiteral("downloaded 0\n"));
+    EXPECT_EQ(ignored.status, 1) << ignored.out.toStdString();
+    EXPECT_TRUE(ignored.out.isEmpty()) << ignored.out.toStdString();
     EXPECT_EQ(stored(), 3);
 }
 

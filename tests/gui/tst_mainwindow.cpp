@@ -922,8 +922,9 @@ void TestMainWindow::tradesDownloadRefreshesTheSoldList()
     QCOMPARE(transport.params(0).value(QStringLiteral("start_created")),
              today(7) + QStringLiteral(" 00:00:00"));
     QCOMPARE(h.prompt.lastText(), QStringLiteral("完成下载,请确认."));
-    QCOMPARE(h.sold()->rowCount(), 5);
-    QCOMPARE(h.find<QLabel>("_PanelObject_Total")->text(), QStringLiteral("当前显示: 共 5 项"));
+    // The shop's stored orders (S1 to S3) are replaced by the two downloaded.
+    QCOMPARE(h.sold()->rowCount(), 2);
+    QCOMPARE(h.find<QLabel>("_PanelObject_Total")->text(), QStringLiteral("当前显示: 共 2 项"));
 }
 
 QTEST_MAIN(TestMainWindow)

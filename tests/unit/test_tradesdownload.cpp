@@ -69,6 +69,7 @@ protected:
         top.appkeyB = QStringLiteral("73941602");
         state.interfaceType = InterfaceType::TopApi;
         state.TLOGIN.ObjectName = Account;
+        state.TLOGIN.ObjectShop = QStringLiteral("shop");
         options.from = QDate(2024, 5, 1);
         options.to = QDate(2024, 5, 31);
         options.accountText = Account;
@@ -231,7 +232,7 @@ TEST_F(TradesDownloadTest, TradeFieldsAreStoredAsWritten)
     }));
 }
 
-TEST_F(TradesDownloadTest, ErrorRepliesEndTheDownloadOrCountAsEmptyPages)
+TEST_F(TradesDownloadTest, ErrorRepliesEndTheDownloadAndNeverEmptyTheList)
 {
     const QString business = FakeTopTransport::errorXml(QStringLiteral("Invalid session"),
                                                         QStringLiteral("invalid-sessionkey"),
@@ -269,26 +270,36 @@ TEST_F(TradesDownloadTest, ErrorRepliesEndTheDownloadOrCountAsEmptyPages)
          Prompt::Icon::Warning,
          1,
          true},
+        // A missed first page is a failure even when errors are ignored.
         {"refused first page ignored",
          {FakeTopTransport::ok(business)},
          true,
-         QStringLiteral("完成下载,请确认."),
-         Prompt::Icon::Information,
+         QStringLiteral("下载失败.\r\n错误原因: Invalid session,invalid-sessionkey,SessionKey非法"),
+         Prompt::Icon::Error,
          1,
-         false},
+         true},
         {"http error ignored",
          {http500},
          true,
-         QStringLiteral("完成下载,请确认."),
-         Prompt::Icon::Information,
+         QStringLiteral("下载失败.\r\n错误原因: 与淘宝网络通讯错误，请稍后重试.,,"),
+         Prompt::Icon::Error,
          1,
-         false},
+         true},
+        // The stored orders are replaced only when every page came.
         {"refused second page",
          {FakeTopTransport::ok(pageXml(150, 1, 100)), http500},
          false,
          QStringLiteral("下载失败.\r\n错误原因: 与淘宝网络通讯错误，请稍后重试.,,"),
          Prompt::Icon::Error,
-         100,
+         1,
+         true},
+        {"second page missed, ignored",
+         {FakeTopTransport::ok(pageXml(150, 1, 100)), http500},
+         true,
+         QStringLiteral("下载未完成: 部分订单页未能下载，已保存收到的 100 个订单，"
+                        "原有订单保留，请稍后重新下载."),
+         Prompt::Icon::Warning,
+         101,
          true},
     };
     for (const auto &c : cases) {
@@ -313,7 +324,7 @@ TEST_F(TradesDownloadTest, ErrorRepliesEndTheDownloadOrCountAsEmptyPages)
     }
 }
 
-TEST_F(TradesDownloadTest, StoreErrorEndsSilentlyKeepingEarlierRows)
+TEST_F(TradesDownloadTest, StoreErrorEndsSilentlyKeepingTheStoredOrders)
 {
     db.exec(QStringLiteral("create trigger refuse_bad before insert on TB_Order_Object"
                            " when new.bizOrderId='BAD' begin select raise(abort, 'bad row'); end"));
@@ -325,12 +336,45 @@ TEST_F(TradesDownloadTest, StoreErrorEndsSilentlyKeepingEarlierRows)
     ASSERT_EQ(run(), OperationOutcome::Status::Running);
     EXPECT_TRUE(result.failed());
     EXPECT_EQ(result.error, QStringLiteral("bad row"));
-    EXPECT_EQ(count(QStringLiteral("bizOrderId='T1'")), 1);
-    EXPECT_EQ(count(QStringLiteral("bizOrderId='T3'")), 0);
+    // All or nothing: the stored orders stay as they were.
+    EXPECT_EQ(count(QStringLiteral("bizOrderId='T1'")), 0);
+    EXPECT_EQ(count(QStringLiteral("bizOrderId='OLD'")), 1);
     // Nothing is shown but the question; the panel stays for the user to close.
     EXPECT_EQ(prompt.shown.size(), 1);
     EXPECT_TRUE(progress.visible);
     EXPECT_TRUE(log.lines().constLast().startsWith(QStringLiteral("bad row\r\nInsert Into")));
+}
+
+// A trade paid between two page requests shifts the pages: the download
+// keeps one row per order number and reads the pages once more from the first.
+TEST_F(TradesDownloadTest, TradesThatMoveBetweenPagesAreKeptOnceAndReadAgain)
+{
+    // Page 1 of 150; then T0 is paid, so page 2 repeats T100 and the total is 151.
+    transport.answer(pageXml(150, 1, 100));
+    transport.answer(pageXml(151, 100, 51));
+    transport.answer(pageXml(151, 0, 100));
+    transport.answer(pageXml(151, 100, 51));
+    ASSERT_EQ(run(), OperationOutcome::Status::Running);
+    EXPECT_EQ(transport.posts.size(), 4);
+    EXPECT_EQ(transport.params(2).value(QStringLiteral("page_no")), QStringLiteral("1"));
+    EXPECT_FALSE(result.failed());
+    EXPECT_EQ(result.count, 151);
+    EXPECT_EQ(count(QStringLiteral("seller_nick='shop'")), 151);
+    EXPECT_EQ(count(QStringLiteral("bizOrderId='T100'")), 1);
+}
+
+// The orders are stored under the shop part of the account name, which the
+// list selects by, and a second download replaces them instead of adding
+// another copy.
+TEST_F(TradesDownloadTest, DownloadsOfASubAccountReplaceTheShopsOrders)
+{
+    for (int run = 0; run < 2; ++run) {
+        transport.answer(pageXml(2, 1, 2));
+        ASSERT_EQ(this->run(), OperationOutcome::Status::Running);
+        EXPECT_FALSE(result.failed());
+    }
+    EXPECT_EQ(count(QStringLiteral("seller_nick='shop'")), 2);
+    EXPECT_EQ(count(QStringLiteral("seller_nick='shop:seller'")), 0);
 }
 
 TEST_F(TradesDownloadTest, ChecksBeforeTheFirstRequest)

@@ -145,6 +145,11 @@ OperationOutcome TradesDownload::start(const TradesDownloadOptions &options)
     m_pageNo = 1;
     m_total = 0;
     m_totalResults.clear();
+    m_trades.clear();
+    m_tradeIndex.clear();
+    m_firstTotal = -1;
+    m_readAgain = false;
+    m_incomplete = false;
     taobao_trades_sold_get();
     // Started: `finished` reports the end, even when the first page ended it.
     return OperationOutcome::of(OperationOutcome::Status::Running);
@@ -155,12 +160,21 @@ void TradesDownload::taobao_trades_sold_get()
     m_pageCount = 0;
     m_client.clearLastReply();
     const QString reply = m_client.call(pageRequest(m_pageNo, m_options));
-    if (!TopClient::isErrorReply(reply) || m_ignoreErrors()) {
+    if (!TopClient::isErrorReply(reply)) {
         ProcessXML_Trades();
         return;
     }
 
     const QString reason = context().log.masked(TopClient::errorReason(reply));
+    // A missed page is never an empty one. Under "忽略发货错误" the pages
+    // that came are kept; without any page, or without that box, the
+    // download fails and the stored orders stay as they were.
+    if (m_ignoreErrors() && !m_trades.isEmpty()) {
+        context().log.append(QStringLiteral("下载第 %1 页失败: ").arg(m_pageNo) + reason);
+        m_incomplete = true;
+        storeTrades();
+        return;
+    }
     if (reason.contains(QStringLiteral("more seconds")))
         context().prompt.message(QStringLiteral("下载失败.\r\n") +
                                      TopClient::DescribeTopError(reason),
@@ -168,80 +182,34 @@ void TradesDownload::taobao_trades_sold_get()
     else
         context().prompt.message(QStringLiteral("下载失败.\r\n错误原因: ") + reason,
                                  Prompt::Icon::Error);
-    finish(OperationOutcome::of(OperationOutcome::Status::Failed, m_total, reason));
+    finish(OperationOutcome::of(OperationOutcome::Status::Failed, 0, reason));
 }
 
 void TradesDownload::ProcessXML_Trades()
 {
-    Database &db = context().db;
-    DebugLog &log = context().log;
     const QString reply = m_client.LastReply();
-    const QString seller = context().state.TLOGIN.ObjectName;
-    // The reply is cut into trades before the page's transaction begins.
-    const QStringList pieces = SplitText(reply, QStringLiteral("</trade>"), 99999);
-    QString lastStatement;
-    try {
-        // One transaction a page: a hundred rows are written at once, and a
-        // failure keeps the rows written before it.
-        Transaction transaction(db);
-        try {
-            if (m_pageNo == 1) {
-                m_total = 0;
-                // Only a real page replaces the stored orders: an error reply
-                // let through by "忽略发货错误" holds no trade and must not
-                // empty the seller's list.
-                if (!TopClient::isErrorReply(reply)) {
-                    Statement remove = db.prepare(
-                        QStringLiteral("delete from TB_Order_Object where seller_nick=?"),
-                        {seller});
-                    lastStatement = remove.expandedSql();
-                    remove.exec();
-                }
-            }
-            m_totalResults = TextBetween(reply, QStringLiteral("<total_results>"),
-                                         QStringLiteral("</total_results>"));
+    const QString totalText =
+        TextBetween(reply, QStringLiteral("<total_results>"), QStringLiteral("</total_results>"));
+    if (m_pageNo == 1 && m_firstTotal < 0)
+        m_firstTotal = totalText.toInt();
+    m_totalResults = totalText;
 
-            Statement insert =
-                db.prepare(QStringLiteral("Insert Into TB_Order_Object (\r\n"
-                                          "dealtime,doctype,seller_nick,trade_status,bizOrderId\r\n"
-                                          ",addr,receiver_name\r\n"
-                                          ",receiver_mobile,receiver_phone,nick\r\n"
-                                          ",real_price,post_fee)\r\n"
-                                          "values (?,1,?,?,?,?,?,?,?,?,?,?)"));
-            for (const QString &piece : pieces) {
-                const QString tid = element(piece, "tid").trimmed();
-                if (tid.isEmpty())
-                    continue;
-                const QString addr = element(piece, "receiver_state") + QLatin1Char(' ') +
-                                     element(piece, "receiver_city") + QLatin1Char(' ') +
-                                     element(piece, "receiver_district") + QLatin1Char(' ') +
-                                     element(piece, "receiver_address");
-                insert.bindAll({element(piece, "created"), element(piece, "seller_nick"),
-                                StatusTextToCode(element(piece, "status")), tid, addr,
-                                element(piece, "receiver_name"), element(piece, "receiver_mobile"),
-                                element(piece, "receiver_phone"), element(piece, "buyer_nick"),
-                                amount(element(piece, "total_fee")),
-                                amount(element(piece, "post_fee"))});
-                lastStatement = insert.expandedSql();
-                log.append(lastStatement);
-                insert.exec();
-                ++m_pageCount;
-            }
-            transaction.commit();
-        } catch (const StoreError &) {
-            // What was written before the failure stays.
-            transaction.keepWhatSucceeded();
-            throw;
+    // One row per order number: a trade paid between two page requests
+    // shifts the pages, and the same trade can come twice.
+    for (const QString &piece : SplitText(reply, QStringLiteral("</trade>"), 99999)) {
+        const QString tid = element(piece, "tid").trimmed();
+        if (tid.isEmpty())
+            continue;
+        ++m_pageCount;
+        const qsizetype known = m_tradeIndex.value(tid, -1);
+        if (known >= 0) {
+            m_trades[known] = piece;
+        } else {
+            m_tradeIndex.insert(tid, m_trades.size());
+            m_trades.append(piece);
         }
-    } catch (const StoreError &error) {
-        log.append(error.message() + LineEnd + lastStatement);
-        // Nothing is shown: the panel stays until the user cancels it.
-        finish(OperationOutcome::of(OperationOutcome::Status::Failed, m_total, error.message()),
-               Panel::KeepShown);
-        return;
     }
-
-    m_total += m_pageCount;
+    m_total = int(m_trades.size());
     Progress &progress = context().progress;
     progress.setCaption(downloadingCaption() + QLatin1Char('(') + QString::number(m_total) +
                         QLatin1Char('/') + m_totalResults + QLatin1Char(')'));
@@ -250,6 +218,99 @@ void TradesDownload::ProcessXML_Trades()
     if (m_pageCount == PageSize) {
         ++m_pageNo;
         m_timer->start();
+        return;
+    }
+    if (totalText.toInt() > m_firstTotal) {
+        // Trades were added while the pages were read: the pages moved.
+        if (!m_readAgain) {
+            m_readAgain = true;
+            m_firstTotal = totalText.toInt();
+            m_pageNo = 1;
+            m_timer->start();
+            return;
+        }
+        m_incomplete = true;
+    }
+    storeTrades();
+}
+
+void TradesDownload::storeTrades()
+{
+    Database &db = context().db;
+    DebugLog &log = context().log;
+    const LoginState &login = context().state.TLOGIN;
+    // The orders belong to the shop: the list shows the shop part of the
+    // account name, and the download stores and replaces under it.
+    const QString owner = login.ObjectShop;
+    QString lastStatement;
+    try {
+        Transaction transaction(db);
+        if (!m_incomplete) {
+            // Every page came: the trades replace the stored orders (also
+            // those an earlier version kept under the whole account name).
+            Statement remove = db.prepare(
+                QStringLiteral("delete from TB_Order_Object where seller_nick=? or seller_nick=?"),
+                {owner, login.ObjectName});
+            lastStatement = remove.expandedSql();
+            remove.exec();
+        }
+        Statement update = db.prepare(QStringLiteral(
+            "update TB_Order_Object set dealtime=?,doctype=1,trade_status=?,addr=?,"
+            "receiver_name=?,receiver_mobile=?,receiver_phone=?,nick=?,real_price=?,post_fee=?"
+            "\r\nwhere bizOrderId=? and seller_nick=?"));
+        Statement insert =
+            db.prepare(QStringLiteral("Insert Into TB_Order_Object (\r\n"
+                                      "dealtime,doctype,seller_nick,trade_status,bizOrderId\r\n"
+                                      ",addr,receiver_name\r\n"
+                                      ",receiver_mobile,receiver_phone,nick\r\n"
+                                      ",real_price,post_fee)\r\n"
+                                      "values (?,1,?,?,?,?,?,?,?,?,?,?)"));
+        for (const QString &piece : std::as_const(m_trades)) {
+            const QString tid = element(piece, "tid").trimmed();
+            const QString addr = element(piece, "receiver_state") + QLatin1Char(' ') +
+                                 element(piece, "receiver_city") + QLatin1Char(' ') +
+                                 element(piece, "receiver_district") + QLatin1Char(' ') +
+                                 element(piece, "receiver_address");
+            const QVariant status = StatusTextToCode(element(piece, "status"));
+            if (m_incomplete) {
+                // A download that missed a page keeps the stored orders and
+                // brings those it received up to date.
+                update.bindAll({element(piece, "created"), status, addr,
+                                element(piece, "receiver_name"), element(piece, "receiver_mobile"),
+                                element(piece, "receiver_phone"), element(piece, "buyer_nick"),
+                                amount(element(piece, "total_fee")),
+                                amount(element(piece, "post_fee")), tid, owner});
+                lastStatement = update.expandedSql();
+                update.exec();
+                if (db.changes() > 0)
+                    continue;
+            }
+            insert.bindAll({element(piece, "created"), owner, status, tid, addr,
+                            element(piece, "receiver_name"), element(piece, "receiver_mobile"),
+                            element(piece, "receiver_phone"), element(piece, "buyer_nick"),
+                            amount(element(piece, "total_fee")),
+                            amount(element(piece, "post_fee"))});
+            lastStatement = insert.expandedSql();
+            log.append(lastStatement);
+            insert.exec();
+        }
+        transaction.commit();
+    } catch (const StoreError &error) {
+        // All or nothing: the stored orders stay as they were.
+        log.append(error.message() + LineEnd + lastStatement);
+        // Nothing is shown: the panel stays until the user cancels it.
+        finish(OperationOutcome::of(OperationOutcome::Status::Failed, 0, error.message()),
+               Panel::KeepShown);
+        return;
+    }
+
+    if (m_incomplete) {
+        const QString warning =
+            QStringLiteral("下载未完成: 部分订单页未能下载，已保存收到的 %1 个订单，"
+                           "原有订单保留，请稍后重新下载.")
+                .arg(m_total);
+        context().prompt.message(warning, Prompt::Icon::Warning);
+        finish(OperationOutcome::of(OperationOutcome::Status::Failed, m_total, warning));
         return;
     }
     context().prompt.message(QStringLiteral("完成下载,请确认."), Prompt::Icon::Information);

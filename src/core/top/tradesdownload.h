@@ -4,7 +4,9 @@
 #include "topclient.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -21,10 +23,15 @@ struct TradesDownloadOptions
 
 // Downloads the sold trades of the chosen seller account through the TOP
 // method taobao.trades.sold.get, 100 a page, one page a second after the
-// first, and replaces the account's stored sold orders with them. The caller
-// refreshes the sold list when `finished` reports success (Done, with the
-// trades stored as count; Failed when an error reply or a store error ended
-// it).
+// first. When every page came, the trades replace the account's stored sold
+// orders in one transaction; a download that missed a page (let through by
+// "忽略发货错误") keeps them, adds and updates the orders it received, and
+// reports that it is incomplete. A trade that comes twice is kept once; when
+// trades were added meanwhile the pages are read once more from the first.
+// The orders are stored under the shop part of the account name, as the list
+// selects them. The caller refreshes the sold list when `finished` reports
+// success (Done, with the trades stored as count; Failed when an error reply,
+// a missed page or a store error ended it).
 class TradesDownload : public LongOperation
 {
     Q_OBJECT
@@ -60,6 +67,9 @@ public:
 private:
     void taobao_trades_sold_get();
     void ProcessXML_Trades();
+    // Writes the trades received, in one transaction: replacing the stored
+    // orders when every page came, else adding and updating by order number.
+    void storeTrades();
 
     TopClient &m_client;
     std::function<bool()> m_ignoreErrors;
@@ -70,4 +80,9 @@ private:
     int m_pageCount = 0; // TradesPageCount
     int m_total = 0;     // TradesTotal
     QString m_totalResults;
+    QStringList m_trades;                   // one reply piece per order number, in order
+    QHash<QString, qsizetype> m_tradeIndex; // order number → position in m_trades
+    int m_firstTotal = -1;                  // total_results of the first page
+    bool m_readAgain = false;               // the pages were read again from page 1
+    bool m_incomplete = false;              // a page was missed
 };

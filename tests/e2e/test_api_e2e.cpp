@@ -447,4 +447,42 @@ TEST_F(ApiEndToEnd, BanIsWaitedOutAndASessionErrorStopsTheBatch)
     EXPECT_TRUE(expired.out.endsWith(QStringLiteral("shipped 0, skipped 0\n")));
 }
 
+// A shipment Taobao took while the answer was lost (the store still says
+// paid): the next batch is refused with B04 naming the shipped state, records
+// the order as shipped and counts it apart.
+TEST_F(ApiEndToEnd, OrderShippedBeforeIsRecordedAndCountedApart)
+{
+    seed(1);
+    ASSERT_EQ(download().status, 0);
+    db.exec(QStringLiteral("insert into TB_Logistics(Company_ID, company_name, ButtonID)"
+                           " values ('500', '中通快递', 'ZTO')"));
+    supplier(QStringLiteral("T001"), QStringLiteral("快递"), QStringLiteral("中通快递"),
+             QStringLiteral("ZT1"));
+    ASSERT_EQ(ship().status, 0);
+    db.exec(QStringLiteral("update TB_Order_Object set trade_status=2"));
+
+    const CliResult again = ship();
+    EXPECT_EQ(again.status, 0) << again.err.toStdString();
+    EXPECT_EQ(again.out, QStringLiteral("T001\tshipped\talready shipped\n"
+                                        "shipped 0, skipped 0, already shipped 1\n"));
+    EXPECT_EQ(stored(QStringLiteral("trade_status=1")), 1);
+    EXPECT_EQ(sim.shipments().size(), 1);
+}
+
+// An order paid while the pages are read moves the newest-first pages: the
+// download keeps each order once, reads the pages again, and stores every
+// order exactly once.
+TEST_F(ApiEndToEnd, OrderPaidBetweenTwoPagesIsNeitherDoubledNorMissed)
+{
+    seed(150);
+    ASSERT_TRUE(sim.arriveAfterPage(1, {trade(QStringLiteral("T999"), 23 * 60 + 59)}));
+    const CliResult result = download();
+    EXPECT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_EQ(result.out, QStringLiteral("downloaded 151\n"));
+    EXPECT_EQ(stored(), 151);
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("select count(distinct bizOrderId) from TB_Order_Object")).toInt(),
+        151);
+}
+
 } // namespace

@@ -153,6 +153,13 @@ bool SimProcess::addTrades(const QJsonArray &trades)
                .status == 200;
 }
 
+bool SimProcess::arriveAfterPage(int afterPage, const QJsonArray &trades)
+{
+    return postJson(
+        QStringLiteral("/sim/arrive"),
+        QJsonObject{{QStringLiteral("after_page"), afterPage}, {QStringLiteral("trades"), trades}});
+}
+
 bool SimProcess::fail(const QString &mode, int count, int seconds, const QString &method)
 {
     QJsonObject rule{{QStringLiteral("mode"), mode}, {QStringLiteral("count"), count}};

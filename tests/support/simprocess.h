@@ -67,6 +67,8 @@ public:
     // the simulator's defaults.
     bool fail(const QString &mode, int count = 1, int seconds = 0, const QString &method = {});
     bool refuse(const QString &tid, const QString &method = {});
+    // The trades are paid right after the sold list's page `afterPage` is answered.
+    bool arriveAfterPage(int afterPage, const QJsonArray &trades);
     QJsonArray requests();
     QJsonArray shipments();
     QJsonArray memos();

@@ -150,6 +150,9 @@ void SimServer::routes()
     m_http->Post("/sim/refuse", [this](const httplib::Request &req, httplib::Response &res) {
         handleRefuse(req, res);
     });
+    m_http->Post("/sim/arrive", [this](const httplib::Request &req, httplib::Response &res) {
+        handleArrive(req, res);
+    });
     m_http->Post("/sim/stop",
                  [this](const httplib::Request &, httplib::Response &res) { handleStop(res); });
     m_http->Get("/sim/trades", [this](const httplib::Request &, httplib::Response &res) {
@@ -204,6 +207,8 @@ void SimServer::handleTop(const httplib::Request &req, httplib::Response &res)
             refused = outcome.refused;
             if (outcome.changed)
                 writeState();
+            if (!refused)
+                arriveAfterPage(request);
         }
         m_requests.append(QJsonObject{{QStringLiteral("method"), method},
                                       {QStringLiteral("params"), request.toJson()},
@@ -263,6 +268,40 @@ void SimServer::handleAddTrades(const httplib::Request &req, httplib::Response &
         return replyBadRequest(res, error);
     writeState();
     replyOk(res, QJsonObject{{QStringLiteral("trades"), m_shop.tradeCount()}});
+}
+
+// {"after_page": N, "trades": [...]}: the trades are paid right after the
+// sold list's page N has been answered, as real orders arrive while a
+// program reads the pages (the list is newest first, so the pages move).
+void SimServer::handleArrive(const httplib::Request &req, httplib::Response &res)
+{
+    QJsonDocument document;
+    if (!readJson(req, res, &document))
+        return;
+    const QJsonObject object = document.object();
+    const int page = object.value(QStringLiteral("after_page")).toInt(0);
+    const QJsonArray trades = object.value(QStringLiteral("trades")).toArray();
+    if (page < 1 || trades.isEmpty())
+        return replyBadRequest(res, QStringLiteral("needs after_page >= 1 and trades"));
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_arrivals.append({page, trades});
+    replyOk(res, QJsonObject{{QStringLiteral("waiting"), int(m_arrivals.size())}});
+}
+
+void SimServer::arriveAfterPage(const TopRequest &request)
+{
+    if (request.method() != QLatin1String("taobao.trades.sold.get"))
+        return;
+    const int page = request.text("page_no").toInt();
+    for (qsizetype i = 0; i < m_arrivals.size(); ++i) {
+        if (m_arrivals.at(i).first != page)
+            continue;
+        QString error;
+        m_shop.addTrades(m_arrivals.at(i).second, false, &error);
+        m_arrivals.removeAt(i);
+        writeState();
+        return;
+    }
 }
 
 void SimServer::handleFail(const httplib::Request &req, httplib::Response &res)

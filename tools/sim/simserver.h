@@ -76,7 +76,10 @@ private:
     void handleAddTrades(const httplib::Request &req, httplib::Response &res);
     void handleFail(const httplib::Request &req, httplib::Response &res);
     void handleRefuse(const httplib::Request &req, httplib::Response &res);
+    void handleArrive(const httplib::Request &req, httplib::Response &res);
     void handleStop(httplib::Response &res);
+    // Adds the trades waiting for the sold list's page just answered.
+    void arriveAfterPage(const TopRequest &request);
 
     // Takes one use of the first failure rule that matches `method`.
     bool takeFailure(const QString &method, FailRule *rule);
@@ -98,5 +101,8 @@ private:
     TopMethods m_methods;
     QList<FailRule> m_failRules;
     QList<RefuseRule> m_refuseRules;
+    // Trades paid while the program reads the pages: added once the sold
+    // list's page of that number has been answered.
+    QList<QPair<int, QJsonArray>> m_arrivals;
     QJsonArray m_requests;
 };

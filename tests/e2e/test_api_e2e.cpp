@@ -154,6 +154,18 @@ protected:
                  company, waybill});
     }
 
+    // Makes the downloaded orders `tids` ready to ship: the company is listed,
+    // and each order's bought order has shipped it by express with waybill
+    // "ZT" + the order number.
+    void readyToShip(const QStringList &tids)
+    {
+        db.exec(QStringLiteral("insert into TB_Logistics(Company_ID, company_name, ButtonID)"
+                               " values ('500', '中通快递', 'ZTO')"));
+        for (const QString &tid : tids)
+            supplier(tid, QStringLiteral("快递"), QStringLiteral("中通快递"),
+                     QStringLiteral("ZT") + tid);
+    }
+
     SimProcess sim;
     // The computer's clock the commands read; the system clock when none.
     const Clock *clock = nullptr;
@@ -366,8 +378,7 @@ TEST_F(ApiEndToEnd, MemoAndWaybillWithFormCharactersArriveAsWritten)
 {
     seed(1);
     ASSERT_EQ(download().status, 0);
-    db.exec(QStringLiteral("insert into TB_Logistics(Company_ID, company_name, ButtonID)"
-                           " values ('500', '中通快递', 'ZTO')"));
+    readyToShip({});
     const QString memo = QStringLiteral("加急 a&b=c+d%e");
     db.exec(QStringLiteral("update TB_Order_Object set tag_color='红色', tag_memo=?"
                            " where bizOrderId='T001'"),
@@ -394,10 +405,7 @@ TEST_F(ApiEndToEnd, AnswerThatIsNotTheGatewaysChangesNothing)
 {
     seed(3);
     ASSERT_EQ(download().status, 0);
-    db.exec(QStringLiteral("insert into TB_Logistics(Company_ID, company_name, ButtonID)"
-                           " values ('500', '中通快递', 'ZTO')"));
-    supplier(QStringLiteral("T001"), QStringLiteral("快递"), QStringLiteral("中通快递"),
-             QStringLiteral("ZT1"));
+    readyToShip({QStringLiteral("T001")});
     HttpResponder portal(
         httpResponse("200 OK", "<html><body>Please log in to the network</body></html>"));
     folder.write(QStringLiteral("parcelon.ini"),
@@ -423,12 +431,7 @@ TEST_F(ApiEndToEnd, BanIsWaitedOutAndASessionErrorStopsTheBatch)
 {
     seed(2);
     ASSERT_EQ(download().status, 0);
-    db.exec(QStringLiteral("insert into TB_Logistics(Company_ID, company_name, ButtonID)"
-                           " values ('500', '中通快递', 'ZTO')"));
-    supplier(QStringLiteral("T002"), QStringLiteral("快递"), QStringLiteral("中通快递"),
-             QStringLiteral("ZT2"));
-    supplier(QStringLiteral("T001"), QStringLiteral("快递"), QStringLiteral("中通快递"),
-             QStringLiteral("ZT1"));
+    readyToShip({QStringLiteral("T002"), QStringLiteral("T001")});
     ASSERT_TRUE(
         sim.fail(QStringLiteral("ban"), 1, 1, QStringLiteral("taobao.logistics.offline.send")));
     const CliResult banned = ship({QStringLiteral("--ignore-errors")});
@@ -454,10 +457,7 @@ TEST_F(ApiEndToEnd, OrderShippedBeforeIsRecordedAndCountedApart)
 {
     seed(1);
     ASSERT_EQ(download().status, 0);
-    db.exec(QStringLiteral("insert into TB_Logistics(Company_ID, company_name, ButtonID)"
-                           " values ('500', '中通快递', 'ZTO')"));
-    supplier(QStringLiteral("T001"), QStringLiteral("快递"), QStringLiteral("中通快递"),
-             QStringLiteral("ZT1"));
+    readyToShip({QStringLiteral("T001")});
     ASSERT_EQ(ship().status, 0);
     db.exec(QStringLiteral("update TB_Order_Object set trade_status=2"));
 

@@ -57,6 +57,15 @@ struct Sold
     QString memo;
 };
 
+// The gateway's answer when it fails itself.
+TopHttpReply internalServerError()
+{
+    TopHttpReply reply;
+    reply.httpStatus = 500;
+    reply.body = "Internal Server Error";
+    return reply;
+}
+
 class ApiShippingTest : public ::testing::Test, protected TestContext
 {
 protected:
@@ -569,9 +578,7 @@ TEST_F(ApiShippingTest, RefusedRowStopsTheBatchOrIsSkipped)
     const QString echoing = FakeTopTransport::errorXml(
         QStringLiteral("Invalid session"), QStringLiteral("invalid-sessionkey"),
         QStringLiteral("bad ") + Session + QStringLiteral(" / ") + SecretA);
-    TopHttpReply http500;
-    http500.httpStatus = 500;
-    http500.body = "Internal Server Error";
+    const TopHttpReply http500 = internalServerError();
 
     const struct
     {
@@ -642,9 +649,7 @@ TEST_F(ApiShippingTest, RefusedRowStopsTheBatchOrIsSkipped)
 // session or no answer at all stops the batch even with "忽略发货错误".
 TEST_F(ApiShippingTest, PlatformErrorsStopTheBatchEvenWhenIgnoringErrors)
 {
-    TopHttpReply http500;
-    http500.httpStatus = 500;
-    http500.body = "Internal Server Error";
+    const TopHttpReply http500 = internalServerError();
     const struct
     {
         const char *name;

@@ -9,9 +9,9 @@
 #include "shipping/apishippingstep.h"
 #include "shipping/batchshipping.h"
 #include "shipping/virtualgoods.h"
-#include "testcontext.h"
 #include "top/sellerauthorization.h"
 #include "top/topclient.h"
+#include "topshopcontext.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -27,10 +27,6 @@
 
 namespace {
 
-const QString Account = QStringLiteral("shop:seller");
-const QString Session = QStringLiteral("6102sessionkey7788");
-const QString SecretA = QStringLiteral("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa");
-const QString SecretB = QStringLiteral("bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb");
 const QString Paid = QStringLiteral("买家已付款");
 const QString Shipped = QStringLiteral("卖家已发货");
 const QString Virtual = QStringLiteral("虚拟物品");
@@ -66,39 +62,24 @@ TopHttpReply internalServerError()
     return reply;
 }
 
-class ApiShippingTest : public ::testing::Test, protected TestContext
+class ApiShippingTest : public ::testing::Test, protected TopShopContext
 {
 protected:
     static void SetUpTestSuite() { CoreApplicationSuite::start(); }
     static void TearDownTestSuite() { CoreApplicationSuite::end(); }
 
-    ApiShippingTest()
-        : client(transport, log, clock, QStringLiteral("http://127.0.0.1:9/router/rest"))
-    {
-        TopSettings &top = settings.top;
-        top.url = QStringLiteral("http://127.0.0.1:9/router/rest");
-        top.appkeyA = QStringLiteral("59463185");
-        top.secretA = SecretA;
-        top.appkeyB = QStringLiteral("73941602");
-        top.secretB = SecretB;
-        state.interfaceType = InterfaceType::TopApi;
-        state.TLOGIN.ObjectName = Account;
-        state.TLOGIN.ObjectShop = QStringLiteral("shop");
-    }
-
     void SetUp() override
     {
-        setAccount(Session, QStringLiteral("refresh"), QStringLiteral("59463185"));
         db.exec(QStringLiteral("insert into TB_Logistics(Company_ID, company_name, ButtonID)"
                                " values ('500', '中通快递', ' ZTO ')"));
     }
 
-    void setAccount(const QString &session, const QString &refreshToken, const QString &appkey)
+    // A table's next case starts afresh: no sold orders, posts or messages.
+    void nextCase()
     {
-        db.exec(QStringLiteral("delete from _Account"));
-        db.exec(QStringLiteral("insert into _Account(ntype, UserName, Password, session,"
-                               " refresh_token, appkey) values (1, ?, 'x', ?, ?, ?)"),
-                {Account, session, refreshToken, appkey});
+        db.exec(QStringLiteral("delete from TB_Order_Object"));
+        transport.posts.clear();
+        prompt.shown.clear();
     }
 
     // Stores the orders, newest first in the list, and loads the sold list;
@@ -170,8 +151,6 @@ protected:
     }
 
     const TopSettings &top = settings.top;
-    FakeTopTransport transport;
-    TopClient client;
     OrderListModel model{OrderSide::Object};
     BatchShipping shipping{operation(), model,
                            std::make_unique<ApiShippingStep>(operation(), client)};
@@ -456,9 +435,7 @@ TEST_F(ApiShippingTest, MemoStepRunsForAColourOrForATextWhileFlagsAreOn)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        db.exec(QStringLiteral("delete from TB_Order_Object"));
-        transport.posts.clear();
-        prompt.shown.clear();
+        nextCase();
         for (const QString &reply : c.replies)
             transport.answer(reply);
         Sold order{QStringLiteral("S1")};
@@ -542,8 +519,7 @@ TEST_F(ApiShippingTest, ShippingMethodFollowsVirtualGoodsAndResend)
                                 QStringLiteral("timestamp"), QStringLiteral("v")};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        db.exec(QStringLiteral("delete from TB_Order_Object"));
-        transport.posts.clear();
+        nextCase();
         Sold order{QStringLiteral("S1")};
         order.method = c.method;
         order.company = c.company;
@@ -604,9 +580,7 @@ TEST_F(ApiShippingTest, RefusedRowStopsTheBatchOrIsSkipped)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        db.exec(QStringLiteral("delete from TB_Order_Object"));
-        transport.posts.clear();
-        prompt.shown.clear();
+        nextCase();
         transport.answer(
             FakeTopTransport::successXml(QStringLiteral("taobao.logistics.offline.send")));
         transport.answer(c.reply);
@@ -666,9 +640,7 @@ TEST_F(ApiShippingTest, PlatformErrorsStopTheBatchEvenWhenIgnoringErrors)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        db.exec(QStringLiteral("delete from TB_Order_Object"));
-        transport.posts.clear();
-        prompt.shown.clear();
+        nextCase();
         transport.answer(c.reply);
         load({{QStringLiteral("S1")}, {QStringLiteral("S2")}});
         ASSERT_EQ(run({true, false, false}), OperationOutcome::Status::Running);

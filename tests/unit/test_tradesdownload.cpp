@@ -4,9 +4,9 @@
 
 #include "config/appsettings.h"
 #include "faketoptransport.h"
-#include "testcontext.h"
 #include "top/topclient.h"
 #include "top/tradesdownload.h"
+#include "topshopcontext.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -20,9 +20,6 @@
 #include <memory>
 
 namespace {
-
-const QString Account = QStringLiteral("shop:seller");
-const QString Session = QStringLiteral("6102sessionkey7788");
 
 // One trade element of a reply.
 QString tradeXml(const QString &tid,
@@ -54,22 +51,14 @@ QString pageXml(int total, int first, int count)
         .arg(trades);
 }
 
-class TradesDownloadTest : public ::testing::Test, protected TestContext
+class TradesDownloadTest : public ::testing::Test, protected TopShopContext
 {
 protected:
     static void SetUpTestSuite() { CoreApplicationSuite::start(); }
     static void TearDownTestSuite() { CoreApplicationSuite::end(); }
 
     TradesDownloadTest()
-        : client(transport, log, clock, QStringLiteral("http://127.0.0.1:9/router/rest"))
     {
-        TopSettings &top = settings.top;
-        top.appkeyA = QStringLiteral("59463185");
-        top.secretA = QStringLiteral("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa");
-        top.appkeyB = QStringLiteral("73941602");
-        state.interfaceType = InterfaceType::TopApi;
-        state.TLOGIN.ObjectName = Account;
-        state.TLOGIN.ObjectShop = QStringLiteral("shop");
         options.from = QDate(2024, 5, 1);
         options.to = QDate(2024, 5, 31);
         options.accountText = Account;
@@ -77,9 +66,6 @@ protected:
 
     void SetUp() override
     {
-        db.exec(QStringLiteral("insert into _Account(ntype, UserName, Password, session,"
-                               " refresh_token, appkey) values (1, ?, 'x', ?, 'r', '59463185')"),
-                {Account, Session});
         // An older order of this account, and one of another seller.
         db.exec(QStringLiteral("insert into TB_Order_Object(doctype, seller_nick, trade_status,"
                                " bizOrderId, dealtime) values (1, 'shop:seller', 5, 'OLD',"
@@ -102,8 +88,6 @@ protected:
             .toInt();
     }
 
-    FakeTopTransport transport;
-    TopClient client;
     TradesDownloadOptions options;
     TradesDownload downloads{operation(), client};
     OperationOutcome result;

@@ -19,9 +19,14 @@ void BrowserPanel::setViewFactory(ViewFactory factory)
     viewFactory() = std::move(factory);
 }
 
-BrowserPanel::BrowserPanel(const QString &name, const QString &tag, const QString &tagName,
-                           QWidget *parent)
-    : QWidget(parent)
+QWidget *BrowserPanel::createView(const QString &browserName, QWidget *parent)
+{
+    return viewFactory() ? viewFactory()(browserName, parent) : nullptr;
+}
+
+BrowserPanel::BrowserPanel(const QString &name, const QString &browserName, const QString &tag,
+                           const QString &tagName, QWidget *parent)
+    : QWidget(parent), m_browserName(browserName)
 {
     setObjectName(name);
     m_layout = new QVBoxLayout(this);
@@ -43,7 +48,7 @@ void BrowserPanel::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (!m_view && viewFactory()) {
-        m_view = viewFactory()(this);
+        m_view = viewFactory()(m_browserName, this);
         if (m_view) {
             m_layout->takeAt(m_layout->count() - 1); // the stretch gives way to the page
             m_layout->addWidget(m_view, 1);

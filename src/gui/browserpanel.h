@@ -14,13 +14,17 @@ class BrowserPanel : public QWidget
 {
     Q_OBJECT
 public:
-    using ViewFactory = std::function<QWidget *(QWidget *parent)>;
+    // Makes the view that shows the browser of that name ("_WebBrowserSend").
+    using ViewFactory = std::function<QWidget *(const QString &browserName, QWidget *parent)>;
     static void setViewFactory(ViewFactory factory);
+    // A view of the browser `browserName`; null without a factory.
+    static QWidget *createView(const QString &browserName, QWidget *parent);
 
-    // `name` is the panel's object name; `tag` an optional small label on it
-    // ("SEND", "download") with its own object name.
-    BrowserPanel(const QString &name, const QString &tag, const QString &tagName,
-                 QWidget *parent = nullptr);
+    // `name` is the panel's object name, `browserName` the browser it shows;
+    // `tag` an optional small label on it ("SEND", "download") with its own
+    // object name.
+    BrowserPanel(const QString &name, const QString &browserName, const QString &tag,
+                 const QString &tagName, QWidget *parent = nullptr);
 
     QWidget *view() const { return m_view; }
 
@@ -35,4 +39,5 @@ private:
     QVBoxLayout *m_layout = nullptr;
     QLabel *m_tag = nullptr;
     QWidget *m_view = nullptr;
+    QString m_browserName;
 };

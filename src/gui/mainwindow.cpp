@@ -7,6 +7,8 @@
 #include "configdialog.h"
 #include "interfacedialog.h"
 #include "logistics/logisticsimport.h"
+#include "logincontroller.h"
+#include "loginpanel.h"
 #include "logisticswindow.h"
 #include "mainmenu.h"
 #include "orderimages.h"
@@ -102,6 +104,7 @@ MainWindow::MainWindow(Workspace &workspace, const WindowSeams &seams, QWidget *
     m_menu = new MainMenu(this);
     buildCentralArea();
     buildShipping(seams.topTransport);
+    buildLogin(seams.browsers);
     buildTray();
     connectMenu();
     SetColor(this);
@@ -130,13 +133,14 @@ void MainWindow::buildCentralArea()
     m_sourcePanel = new OrderSidePanel(OrderSide::Source);
     m_objectPanel = new OrderSidePanel(OrderSide::Object);
 
-    m_browserSource = new BrowserPanel(QStringLiteral("_PanelWebBrowserSource"),
-                                       QStringLiteral("download"), QStringLiteral("RzLabel12"));
-    m_browserLogin =
-        new BrowserPanel(QStringLiteral("_PanelWebBrowserLogin"), QString(), QString());
-    m_browserGet = new BrowserPanel(QStringLiteral("_PanelWebBrowserGet"), QString(), QString());
-    m_browserSend = new BrowserPanel(QStringLiteral("_PanelWebBrowserSend"), QStringLiteral("SEND"),
-                                     QStringLiteral("RzLabel11"));
+    m_browserSource = new BrowserPanel(
+        QStringLiteral("_PanelWebBrowserSource"), QStringLiteral("_WebBrowserSource"),
+        QStringLiteral("download"), QStringLiteral("RzLabel12"));
+    m_browserGet = new BrowserPanel(QStringLiteral("_PanelWebBrowserGet"),
+                                    QStringLiteral("_WebBrowserGet"), QString(), QString());
+    m_browserSend =
+        new BrowserPanel(QStringLiteral("_PanelWebBrowserSend"), QStringLiteral("_WebBrowserSend"),
+                         QStringLiteral("SEND"), QStringLiteral("RzLabel11"));
     connect(m_browserSend, &BrowserPanel::tagClicked, this,
             [this] { bringToFront(m_browserSource); });
     connect(m_browserSource, &BrowserPanel::tagClicked, this,
@@ -145,9 +149,8 @@ void MainWindow::buildCentralArea()
     // The bought area holds the bought side and, behind it, the browsers.
     m_sourceArea = new QStackedWidget;
     for (QWidget *panel :
-         {static_cast<QWidget *>(m_browserSource), static_cast<QWidget *>(m_browserLogin),
-          static_cast<QWidget *>(m_browserGet), static_cast<QWidget *>(m_browserSend),
-          static_cast<QWidget *>(m_sourcePanel)}) {
+         {static_cast<QWidget *>(m_browserSource), static_cast<QWidget *>(m_browserGet),
+          static_cast<QWidget *>(m_browserSend), static_cast<QWidget *>(m_sourcePanel)}) {
         m_sourceArea->addWidget(panel);
         m_panelOrder.append(panel);
     }
@@ -193,10 +196,6 @@ void MainWindow::buildCentralArea()
     connect(m_sourcePanel->hidePanelButton(), &QToolButton::clicked, this,
             &MainWindow::toggleBoughtPanel);
     connect(m_objectPanel->debugDetailBox(), &QCheckBox::toggled, m_log, &DebugLog::setShowsDetail);
-
-    // Web login and downloads come with their workflows.
-    for (QToolButton *button : {m_sourcePanel->loginButton(), m_objectPanel->loginButton()})
-        button->setEnabled(false);
 }
 
 void MainWindow::buildShipping(TopTransport *topTransport)
@@ -210,6 +209,34 @@ void MainWindow::buildShipping(TopTransport *topTransport)
     m_topClient =
         std::make_unique<TopClient>(*topTransport, *m_log, m_clock, m_workspace.settings().top.url);
     m_shipping = new ShippingController(m_object, *m_context, *m_topClient, this);
+}
+
+void MainWindow::buildLogin(const BrowserSet &browsers)
+{
+    // The login panel lies over the window, behind its controls until the
+    // user has to act in it.
+    m_loginPanel =
+        new LoginPanel(BrowserPanel::createView(QStringLiteral("_WebBrowserLogin"), nullptr), this);
+    m_loginPanel->centre();
+    m_loginPanel->sendToBack();
+    if (!browsers.login) {
+        for (QToolButton *button : {m_sourcePanel->loginButton(), m_objectPanel->loginButton()}) {
+            button->setEnabled(false);
+            button->setToolTip(QStringLiteral("没有可用的内嵌浏览器，不能登录淘宝网页"));
+        }
+        return;
+    }
+    m_login = new LoginController(m_source, m_object, m_loginPanel, *browsers.login, *m_context,
+                                  this);
+    // The order pages are read by the page download, which this version does
+    // not have yet: say so rather than do nothing.
+    for (QToolButton *button :
+         {m_sourcePanel->downloadButton(), m_objectPanel->downloadButton()})
+        connect(button, &QToolButton::clicked, this, [this] {
+            m_prompt.message(QStringLiteral("本版本还不能从淘宝网页下载订单，请使用导入或"
+                                            "\"下载买家已付款订单\"."),
+                             Prompt::Icon::Information);
+        });
 }
 
 void MainWindow::buildTray()
@@ -274,9 +301,11 @@ void MainWindow::showEvent(QShowEvent *event)
 void MainWindow::firstShow()
 {
     for (QWidget *panel :
-         {static_cast<QWidget *>(m_browserSource), static_cast<QWidget *>(m_browserLogin),
-          static_cast<QWidget *>(m_browserGet), static_cast<QWidget *>(m_browserSend)})
+         {static_cast<QWidget *>(m_browserSource), static_cast<QWidget *>(m_browserGet),
+          static_cast<QWidget *>(m_browserSend)})
         sendToBack(panel);
+    m_loginPanel->centre();
+    m_loginPanel->sendToBack();
 
     Database &db = m_workspace.db();
     int boughtDays = 7, soldDays = 7, mode = 0;
@@ -315,6 +344,8 @@ void MainWindow::TimerLoginTimer()
     }
     m_state.interfaceType = chosen;
     m_shipping->setInterface(chosen);
+    if (m_login)
+        m_login->setInterface(chosen);
 
     GetUserList();
     try {
@@ -347,8 +378,8 @@ void MainWindow::GetUserList()
 {
     try {
         const AccountChoices choices = ::GetUserList(m_workspace.db());
-        m_source->setAccounts(choices.buyerNames, choices.buyerIndex);
-        m_object->setAccounts(choices.sellerNames, choices.sellerIndex);
+        m_source->setAccounts(choices.buyerNames, choices.buyerIndex, choices.buyerPasswords);
+        m_object->setAccounts(choices.sellerNames, choices.sellerIndex, choices.sellerPasswords);
     } catch (const StoreError &error) {
         m_prompt.message(error.message(), Prompt::Icon::Error, AppInfo::title());
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "session/browser.h"
 #include "session/sessionstate.h"
 
 #include <QMainWindow>
@@ -12,6 +13,8 @@ class BrowserPanel;
 class Clipboard;
 class Clock;
 class InterfaceChooser;
+class LoginController;
+class LoginPanel;
 class ConfigDialog;
 class DebugLog;
 class LogisticsWindow;
@@ -35,7 +38,8 @@ struct WindowContext;
 
 // The seams the main window is given. Without a clock it takes the system's,
 // without a chooser it asks with the interface dialog, without a transport it
-// posts TOP requests over the network; tests give their own.
+// posts TOP requests over the network; tests give their own. Without a login
+// browser the web login stays unavailable.
 struct WindowSeams
 {
     Prompt &prompt;
@@ -44,6 +48,7 @@ struct WindowSeams
     const Clock *clock = nullptr;
     InterfaceChooser *interfaceChooser = nullptr;
     TopTransport *topTransport = nullptr;
+    BrowserSet browsers = {};
 };
 
 // The main window TfrmMain: the switchboard between the two order sides, the
@@ -67,6 +72,9 @@ public:
     OrderListController *source() const { return m_source; }
     OrderListController *object() const { return m_object; }
     ShippingController *shipping() const { return m_shipping; }
+    // The web login; nullptr without browsers.
+    LoginController *loginController() const { return m_login; }
+    LoginPanel *loginPanel() const { return m_loginPanel; }
     MainMenu *mainMenu() const { return m_menu; }
     QSystemTrayIcon *trayIcon() const { return m_tray; }
     QMenu *trayMenu() const { return m_trayMenu; }
@@ -86,6 +94,7 @@ protected:
 private:
     void buildCentralArea();
     void buildShipping(TopTransport *topTransport);
+    void buildLogin(const BrowserSet &browsers);
     void buildTray();
     void connectMenu();
     void firstShow();
@@ -139,7 +148,8 @@ private:
     ShippingController *m_shipping = nullptr;
     QStackedWidget *m_sourceArea = nullptr;
     BrowserPanel *m_browserSource = nullptr;
-    BrowserPanel *m_browserLogin = nullptr;
+    LoginPanel *m_loginPanel = nullptr;
+    LoginController *m_login = nullptr;
     BrowserPanel *m_browserGet = nullptr;
     BrowserPanel *m_browserSend = nullptr;
     QList<QWidget *> m_panelOrder; // back to front

@@ -116,8 +116,10 @@ void OrderListController::refreshClicked()
         RefreshData();
 }
 
-void OrderListController::setAccounts(const QStringList &names, int selected)
+void OrderListController::setAccounts(const QStringList &names, int selected,
+                                      const QStringList &storedPasswords)
 {
+    m_storedPasswords = storedPasswords;
     QComboBox *picker = m_panel->accountPicker();
     const QSignalBlocker blocker(picker);
     picker->clear();
@@ -130,6 +132,12 @@ QString OrderListController::chosenAccount() const
     const QComboBox *picker = m_panel->accountPicker();
     return picker->count() > 0 && picker->currentIndex() >= 0 ? picker->currentText().trimmed()
                                                               : QString();
+}
+
+QString OrderListController::chosenPassword() const
+{
+    const int index = m_panel->accountPicker()->currentIndex();
+    return index >= 0 && index < m_storedPasswords.size() ? m_storedPasswords.at(index) : QString();
 }
 
 void OrderListController::setAssociationMode(int mode)

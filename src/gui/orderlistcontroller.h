@@ -26,10 +26,14 @@ public:
     // RefreshData of this side.
     void RefreshData();
 
-    // Fills the account picker without running its change handler.
-    void setAccounts(const QStringList &names, int selected);
+    // Fills the account picker without running its change handler; the
+    // stored password texts are its companion list (same positions).
+    void setAccounts(const QStringList &names, int selected,
+                     const QStringList &storedPasswords = QStringList());
     // The picker's current account name, trimmed ("" when none).
     QString chosenAccount() const;
+    // The stored (enciphered) password of the picker's current account.
+    QString chosenPassword() const;
 
     // The association mode without running its change handler (start-up).
     void setAssociationMode(int mode);
@@ -65,4 +69,5 @@ private:
     OrderSidePanel *m_panel;
     WindowContext m_context;
     OrderListModel *m_model;
+    QStringList m_storedPasswords; // _Users_SRC_Value / _Users_OBJ_Value
 };

@@ -71,8 +71,14 @@ void ShippingController::setIgnoreErrors(bool checked)
 
 void ShippingController::SendClick()
 {
-    if (!m_batch)
+    if (!m_batch) {
+        // Web mode ships through the consign page, which this version does not
+        // drive yet: say so rather than do nothing.
+        m_context.prompt.message(
+            QStringLiteral("本版本的网页模式还不能批量发货，请选择\"淘宝标准API接口发货\"模式."),
+            Prompt::Icon::Information);
         return;
+    }
     const OperationOutcome outcome = m_batch->start();
     if (outcome.status == OperationOutcome::Status::Refused &&
         m_object->model()->GetItemIndex() < 0)

@@ -2,8 +2,12 @@
 // the two lists with their filters and association, the list commands and
 // the view toggles. Message boxes are answered through the prompt seam.
 
+#include "crypto/passwordcipher.h"
+#include "fakebrowser.h"
 #include "faketoptransport.h"
 #include "fixedclock.h"
+#include "logincontroller.h"
+#include "loginpanel.h"
 #include "mainmenu.h"
 #include "mainwindow.h"
 #include "orderlistcontroller.h"
@@ -16,6 +20,7 @@
 #include "session/workspace.h"
 #include "shipping/batchshipping.h"
 #include "shippingcontroller.h"
+#include "taobao/weblogin.h"
 #include "store/parameters.h"
 #include "testfolder.h"
 #include "text/csvfile.h"
@@ -79,6 +84,7 @@ struct Harness
     FixedClock clock{QDateTime(Today, QTime(8, 7, 9))};
     ScriptedChooser chooser;
     TopTransport *transport = nullptr;
+    FakeBrowser loginBrowser;
     std::unique_ptr<MainWindow> window;
 
     Harness()
@@ -121,7 +127,8 @@ struct Harness
     void open()
     {
         window = std::make_unique<MainWindow>(
-            workspace, WindowSeams{prompt, shell, clipboard, &clock, &chooser, transport});
+            workspace, WindowSeams{prompt, shell, clipboard, &clock, &chooser, transport,
+                                   BrowserSet{&loginBrowser, nullptr, nullptr, nullptr}});
         window->show();
     }
 
@@ -198,6 +205,11 @@ private slots:
     void ignoreErrorCaptionAndStoredValue();
     void markVirtualGoodsFromBothMenus();
     void tradesDownloadRefreshesTheSoldList();
+    void webLoginSwitchesSides_data();
+    void webLoginSwitchesSides();
+    void webLoginLogOutQuestion();
+    void webLoginHandsThePanelToTheUser();
+    void webLoginWithoutAnAccount();
 };
 
 void TestMainWindow::creationSetsCaptionVersionAndDates()
@@ -925,6 +937,171 @@ void TestMainWindow::tradesDownloadRefreshesTheSoldList()
     // The shop's stored orders (S1 to S3) are replaced by the two downloaded.
     QCOMPARE(h.sold()->rowCount(), 2);
     QCOMPARE(h.find<QLabel>("_PanelObject_Total")->text(), QStringLiteral("当前显示: 共 2 项"));
+}
+
+namespace {
+
+const QUrl LoginPage(QStringLiteral("https://login.taobao.com/member/login.jhtml?style=mini"));
+const QUrl MemberHome(QStringLiteral("http://member1.taobao.com/my_taobao.htm"));
+const QString LoginForm = QStringLiteral("<input id=TPL_username><input id=TPL_password>");
+
+// The accounts' stored passwords, enciphered as the account window stores them.
+void storePasswords(Harness &h)
+{
+    const PasswordCipher cipher(h.workspace.settings().cipher);
+    Database &db = h.workspace.db();
+    db.exec(QStringLiteral("update _Account set Password = '%1' where ntype = 0")
+                .arg(cipher.encryptPassword(QStringLiteral("buyer1"), QStringLiteral("pw-buyer"))));
+    db.exec(QStringLiteral("update _Account set Password = '%1' where ntype = 1")
+                .arg(cipher.encryptPassword(QStringLiteral("shop:seller"),
+                                            QStringLiteral("pw-seller"))));
+    h.loginBrowser.answerScript = [](const QString &) {
+        return ScriptResult::done(QStringLiteral("submitted"));
+    };
+}
+
+// Clicks a side's login button and lets Taobao answer with the login page and
+// then the member home.
+void logIn(Harness &h, const char *button)
+{
+    QTest::mouseClick(h.find<QToolButton>(button), Qt::LeftButton);
+    h.loginBrowser.complete(LoginPage, LoginForm);
+    h.loginBrowser.complete(MemberHome, QString());
+}
+
+bool loggedIn(Harness &h, const char *button)
+{
+    auto *login = h.find<QToolButton>(button);
+    const int tag = LoginController::tagOf(login);
+    if ((tag == 1) != (login->text() == QStringLiteral("注销登录")))
+        qFatal("the caption of %s does not follow its tag", button);
+    return tag == 1;
+}
+
+} // namespace
+
+void TestMainWindow::webLoginSwitchesSides_data()
+{
+    QTest::addColumn<int>("choice");
+    QTest::newRow("web pages") << 0;
+    QTest::newRow("TOP API") << 1;
+}
+
+// One side logged in at a time: the browsers share one session.
+void TestMainWindow::webLoginSwitchesSides()
+{
+    QFETCH(int, choice);
+    Harness h;
+    storePasswords(h);
+    h.open();
+    h.start(choice);
+    const bool api = choice == 1;
+    QVERIFY(!loggedIn(h, "_LoginSource"));
+    QVERIFY(!h.find<QToolButton>("_GetOrders_Source")->isEnabled());
+    QCOMPARE(h.find<QToolButton>("_Send")->isEnabled(), api);
+
+    QTest::mouseClick(h.find<QToolButton>("_LoginSource"), Qt::LeftButton);
+    QCOMPARE(h.loginBrowser.requests.size(), 1);
+    QCOMPARE(h.loginBrowser.requests.at(0).url, LoginPage);
+    QVERIFY(h.window->progressPanel()->isVisible());
+    QCOMPARE(h.find<QLabel>("_lblCaption")->text(),
+             QStringLiteral("正在登录中,请稍等...(淘宝账号:buyer1)"));
+    h.loginBrowser.complete(LoginPage, LoginForm);
+    QVERIFY(h.loginBrowser.scripts.at(0).contains(QStringLiteral("\"pw-buyer\"")));
+    h.loginBrowser.complete(MemberHome, QString());
+
+    QVERIFY(!h.window->progressPanel()->isVisible());
+    QCOMPARE(h.find<QLabel>("_lblCaption")->text(), QStringLiteral("登录成功.(buyer1)"));
+    QVERIFY(loggedIn(h, "_LoginSource"));
+    QVERIFY(h.find<QToolButton>("_GetOrders_Source")->isEnabled());
+    QVERIFY(!h.find<QComboBox>("_Users_SRC")->isEnabled());
+    QVERIFY(h.find<QComboBox>("_Users_OBJ")->isEnabled());
+    QCOMPARE(h.find<QToolButton>("_Send")->isEnabled(), api);
+    QVERIFY(!h.window->loginPanel()->isInFront());
+
+    if (api)
+        return; // the sold side has no web login in API mode
+    logIn(h, "_LoginObject");
+    QVERIFY(h.loginBrowser.scripts.at(1).contains(QStringLiteral("\"pw-seller\"")));
+    QVERIFY(!loggedIn(h, "_LoginSource"));
+    QVERIFY(!h.find<QToolButton>("_GetOrders_Source")->isEnabled());
+    QVERIFY(h.find<QComboBox>("_Users_SRC")->isEnabled());
+    QVERIFY(loggedIn(h, "_LoginObject"));
+    QVERIFY(h.find<QToolButton>("_GetOrders_Object")->isEnabled());
+    QVERIFY(h.find<QToolButton>("_Send")->isEnabled());
+    QVERIFY(!h.find<QComboBox>("_Users_OBJ")->isEnabled());
+
+    logIn(h, "_LoginSource");
+    QVERIFY(loggedIn(h, "_LoginSource"));
+    QVERIFY(!loggedIn(h, "_LoginObject"));
+    QVERIFY(!h.find<QToolButton>("_Send")->isEnabled());
+}
+
+void TestMainWindow::webLoginLogOutQuestion()
+{
+    Harness h;
+    storePasswords(h);
+    h.open();
+    h.start(0);
+    logIn(h, "_LoginObject");
+    const int loads = h.loginBrowser.requests.size();
+
+    h.prompt.setNextAnswer(false);
+    QTest::mouseClick(h.find<QToolButton>("_LoginObject"), Qt::LeftButton);
+    QCOMPARE(h.prompt.lastText(), QStringLiteral("是否要注销登录? (shop:seller)"));
+    QVERIFY(loggedIn(h, "_LoginObject"));
+
+    h.prompt.setNextAnswer(true);
+    QTest::mouseClick(h.find<QToolButton>("_LoginObject"), Qt::LeftButton);
+    QVERIFY(!loggedIn(h, "_LoginObject"));
+    QVERIFY(!h.find<QToolButton>("_GetOrders_Object")->isEnabled());
+    QVERIFY(!h.find<QToolButton>("_Send")->isEnabled());
+    QVERIFY(h.find<QComboBox>("_Users_OBJ")->isEnabled());
+    // Logging out sends nothing to Taobao.
+    QCOMPARE(h.loginBrowser.requests.size(), loads);
+}
+
+// A picture code: the panel comes to the front; the user's "确认已登录" logs
+// the side in, "关闭" only sends the panel back.
+void TestMainWindow::webLoginHandsThePanelToTheUser()
+{
+    Harness h;
+    storePasswords(h);
+    h.open();
+    h.start(0);
+    LoginPanel *panel = h.window->loginPanel();
+    QCOMPARE(panel->size(), QSize(447, 349));
+    QTest::mouseClick(h.find<QToolButton>("_LoginSource"), Qt::LeftButton);
+    h.loginBrowser.complete(LoginPage, LoginForm + QStringLiteral("请输入验证码"));
+    QVERIFY(panel->isInFront());
+    QVERIFY(!h.window->progressPanel()->isVisible());
+    QCOMPARE(panel->pos(), QPoint(qRound(h.window->width() / 2.0 - 447 / 2.0),
+                                  qRound(h.window->height() / 2.0 - 349 / 2.0)));
+    QVERIFY(h.loginBrowser.scripts.isEmpty());
+
+    emit h.find<QLabel>("RzURLLabel1")->linkActivated(QStringLiteral("#"));
+    QVERIFY(!panel->isInFront());
+    QVERIFY(!loggedIn(h, "_LoginSource"));
+
+    QTest::mouseClick(h.find<QToolButton>("_LoginSource"), Qt::LeftButton);
+    h.loginBrowser.complete(LoginPage, LoginForm + QStringLiteral("滑块"));
+    QVERIFY(panel->isInFront());
+    emit h.find<QLabel>("RzURLLabel2")->linkActivated(QStringLiteral("#"));
+    QVERIFY(!panel->isInFront());
+    QVERIFY(loggedIn(h, "_LoginSource"));
+    QCOMPARE(h.find<QLabel>("_lblCaption")->text(), QStringLiteral("登录成功.(buyer1)"));
+}
+
+void TestMainWindow::webLoginWithoutAnAccount()
+{
+    Harness h;
+    h.workspace.db().exec(QStringLiteral("delete from _Account"));
+    h.open();
+    h.start(0);
+    QTest::mouseClick(h.find<QToolButton>("_LoginSource"), Qt::LeftButton);
+    QCOMPARE(h.prompt.lastText(), QStringLiteral("请选择要登录的账号."));
+    QVERIFY(h.loginBrowser.requests.isEmpty());
+    QVERIFY(!h.window->progressPanel()->isVisible());
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -1,6 +1,7 @@
 // parcelon-sim as the program meets it: signed TOP forms posted to the
-// running simulator, its XML replies, its control endpoints and its life as a
-// process. The requests are signed here with the test's own signer.
+// running simulator, its XML replies, the web login pages as a browser posts
+// to them, its control endpoints and its life as a process. The requests are
+// signed here with the test's own signer.
 
 #include "simprocess.h"
 #include "testfolder.h"
@@ -13,6 +14,9 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QTcpSocket>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -666,11 +670,463 @@ TEST_F(SimTest, ControlRefusesBadJson)
         {"/sim/fail", "{\"mode\":\"nap\"}"},
         {"/sim/fail", "{\"mode\":\"ban\",\"count\":0}"},
         {"/sim/refuse", "{}"},
+        {"/sim/web/switch", "[]"},
+        {"/sim/web/switch", "{\"captcha\":-1}"},
+        {"/sim/web/switch", "{\"captcha\":\"2\"}"},
+        {"/sim/web/switch", "{\"slider\":1.5}"},
+        {"/sim/web/switch", "{\"ie6\":true}"},
+        {"/sim/web/switch", "{\"noform\":null}"},
+        {"/sim/web/switch", "{\"quicklogin\":1}"},
+        {"/sim/web/switch", "{\"unreachable\":\"yes\"}"},
+        {"/sim/web/switch", "{\"captha\":1}"},
+        {"/sim/web/switch", "{\"captcha\":1,\"slider\":-1}"},
+        {"/sim/web/accounts", "{\"member\":\"a\",\"password\":\"p\"}"},
+        {"/sim/web/accounts", "[{\"member\":\"a\"}]"},
+        {"/sim/web/accounts", "[{\"member\":\"\",\"password\":\"p\"}]"},
+        {"/sim/web/accounts", "[{\"member\":\"a\",\"password\":1}]"},
+        {"/sim/web/accounts", "[{\"member\":\"b\",\"password\":\"p\"},\"c\"]"},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(sim.post(QString::fromLatin1(c.path), c.body, "application/json").status, 400)
-            << c.path << " " << c.body.constData();
+    for (const Case &c : cases) {
+        const SimProcess::Reply reply =
+            sim.post(QString::fromLatin1(c.path), c.body, "application/json");
+        EXPECT_EQ(reply.status, 400) << c.path << " " << c.body.constData();
+        EXPECT_TRUE(QJsonDocument::fromJson(reply.body)[QStringLiteral("error")].isString())
+            << c.path << " " << c.body.constData() << ": " << reply.body.constData();
+    }
     EXPECT_TRUE(sim.trades().isEmpty()) << "a bad batch adds nothing";
+    // {} changes no switch and answers them all; [] adds no account.
+    const QJsonObject switches =
+        QJsonDocument::fromJson(
+            sim.post(QStringLiteral("/sim/web/switch"), "{}", "application/json").body)
+            .object();
+    EXPECT_EQ(switches, (QJsonObject{{QStringLiteral("ok"), true},
+                                     {QStringLiteral("captcha"), 0},
+                                     {QStringLiteral("slider"), 0},
+                                     {QStringLiteral("ie6"), 0},
+                                     {QStringLiteral("noform"), 0},
+                                     {QStringLiteral("quicklogin"), false},
+                                     {QStringLiteral("unreachable"), false}}))
+        << "a bad switch object changes nothing";
+    EXPECT_EQ(QJsonDocument::fromJson(
+                  sim.post(QStringLiteral("/sim/web/accounts"), "[]", "application/json")
+                      .body)[QStringLiteral("accounts")]
+                  .toInt(-1),
+              0)
+        << "a bad list adds no account";
+}
+
+// --- Taobao's web login --------------------------------------------------------------
+
+const QString Member = QStringLiteral("tb_seller");
+const QString Password = QStringLiteral("secret-1");
+const QString LoginPath = QStringLiteral("/member/login.jhtml");
+const QString MiniLogin = QStringLiteral("/member/login.jhtml?style=mini");
+const QString ErrorLine =
+    QStringLiteral("<div id=\"J_Message\" class=\"error\">您输入的密码和账户名不匹配，请重新输入。"
+                   "</div>");
+// What the program fills, ticks and clicks on the mini login page.
+const QStringList LoginFields{
+    QStringLiteral(
+        "<form id=\"J_Form\" name=\"loginForm\" method=\"post\" action=\"/member/login.jhtml\">"),
+    QStringLiteral("<input id=\"TPL_username\" name=\"TPL_username\" type=\"text\">"),
+    QStringLiteral("<input id=\"TPL_password\" name=\"TPL_password\" type=\"password\">"),
+    QStringLiteral("<input id=\"J_SafeLoginCheck\" name=\"J_SafeLoginCheck\" type=\"checkbox\">"),
+    QStringLiteral("<button id=\"J_SubmitStatic\" type=\"submit\">登 录</button>"),
+};
+
+QByteArray gbk(const QString &text)
+{
+    QStringEncoder encoder("GBK");
+    const QByteArray bytes = encoder.encode(text);
+    return bytes;
+}
+
+QString fromGbk(const QByteArray &bytes)
+{
+    QStringDecoder decoder("GBK");
+    const QString text = decoder.decode(bytes);
+    return text;
+}
+
+using Fields = QList<QPair<QString, QString>>;
+
+// A form body as a browser posts it: names and values in `encode`'s bytes,
+// percent-escaped, blanks as '+'.
+QByteArray formBody(const Fields &fields, const std::function<QByteArray(const QString &)> &encode)
+{
+    QByteArrayList pieces;
+    for (const auto &field : fields) {
+        const auto escape = [&encode](const QString &text) {
+            return encode(text).toPercentEncoding(" ").replace(' ', '+');
+        };
+        pieces.append(escape(field.first) + '=' + escape(field.second));
+    }
+    return pieces.join('&');
+}
+
+bool connectionRefused(int port)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+    return !socket.waitForConnected(5000) &&
+           socket.error() == QAbstractSocket::ConnectionRefusedError;
+}
+
+class SimWebTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder.write(QStringLiteral("accounts.json"),
+                     QJsonDocument(QJsonArray{QJsonObject{{QStringLiteral("member"), Member},
+                                                          {QStringLiteral("password"), Password}}})
+                         .toJson());
+        SimProcess::Options options;
+        options.webAccountsFile = folder.file(QStringLiteral("accounts.json"));
+        ASSERT_TRUE(sim.start(options)) << qPrintable(sim.errorString());
+    }
+
+    QByteArray origin(const QString &path) const { return (sim.webOrigin() + path).toUtf8(); }
+    QString loginPage() { return fromGbk(sim.webGet(MiniLogin).body); }
+
+    // Fills the form as the program does (the check box ticked) and submits it.
+    SimProcess::Reply submit(const QString &member, const QString &password,
+                             const Fields &extra = {})
+    {
+        const Fields fields = Fields{{QStringLiteral("TPL_username"), member},
+                                     {QStringLiteral("TPL_password"), password},
+                                     {QStringLiteral("J_SafeLoginCheck"), QStringLiteral("on")}} +
+                              extra;
+        return sim.webPost(LoginPath, formBody(fields, gbk), "application/x-www-form-urlencoded");
+    }
+
+    // "_tb_session=…" of an accepted login, as a browser sends it back.
+    static QByteArray sessionOf(const SimProcess::Reply &reply)
+    {
+        const QByteArray setCookie = reply.header("Set-Cookie");
+        return setCookie.left(setCookie.indexOf(';'));
+    }
+
+    QStringList reasonsSince(qsizetype first)
+    {
+        QStringList reasons;
+        const QJsonArray logins = sim.webLogins();
+        for (qsizetype i = first; i < logins.size(); ++i)
+            reasons.append(logins[i][QStringLiteral("reason")].toString());
+        return reasons;
+    }
+
+    TestFolder folder;
+    SimProcess sim;
+};
+
+TEST_F(SimWebTest, LoginPageHasTheFormInGbk)
+{
+    const SimProcess::Reply reply = sim.webGet(MiniLogin);
+    ASSERT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.header("Content-Type"), "text/html; charset=GBK");
+    EXPECT_TRUE(reply.body.contains(gbk(QStringLiteral("密码登录"))));
+    EXPECT_FALSE(reply.body.contains(QStringLiteral("密码登录").toUtf8())) << "GBK, not UTF-8";
+    const QString page = fromGbk(reply.body);
+    for (const QString &tag : LoginFields)
+        EXPECT_TRUE(page.contains(tag)) << qPrintable(tag);
+    for (const char *absent : {"J_Message", "J_CheckCode", "J_SliderDone"})
+        EXPECT_FALSE(page.contains(QLatin1String(absent))) << absent;
+
+    EXPECT_EQ(sim.webGet(LoginPath).status, 200) << "any query, or none";
+    EXPECT_EQ(sim.get(LoginPath).status, 404) << "no pages on the TOP port";
+    EXPECT_EQ(sim.webGet(QStringLiteral("/sim/web/logins")).status, 404)
+        << "no control on the web port";
+}
+
+TEST_F(SimWebTest, RightPasswordOpensASessionForTheMemberPages)
+{
+    const SimProcess::Reply reply = submit(Member, Password);
+    ASSERT_EQ(reply.status, 302);
+    EXPECT_EQ(reply.header("Location"), origin(QStringLiteral("/my_taobao.htm")));
+    // HttpOnly, and neither Expires nor Max-Age: it ends with the browser session.
+    static const QRegularExpression sessionCookie(
+        QStringLiteral("^_tb_session=[0-9a-f]{32}; Path=/; HttpOnly$"));
+    EXPECT_TRUE(sessionCookie.match(QString::fromLatin1(reply.header("Set-Cookie"))).hasMatch())
+        << reply.header("Set-Cookie").constData();
+    const QByteArray session = sessionOf(reply);
+    const QByteArray second = sessionOf(submit(Member, Password));
+    EXPECT_NE(second, session) << "every login opens its own session";
+
+    struct Case
+    {
+        const char *name;
+        QString path;
+        QByteArray cookie;
+        QString marker; // empty: sent to the login page
+    };
+    const QList<Case> cases{
+        {"member home", QStringLiteral("/my_taobao.htm"), session, QStringLiteral("我的淘宝")},
+        {"home page", QStringLiteral("/"), session, QStringLiteral("淘！我喜欢")},
+        {"second session", QStringLiteral("/my_taobao.htm"), second, QStringLiteral("我的淘宝")},
+        {"among other cookies", QStringLiteral("/my_taobao.htm"), "t=1; " + session + "; cna=x",
+         QStringLiteral("我的淘宝")},
+        {"member home without cookie", QStringLiteral("/my_taobao.htm"), {}, {}},
+        {"home page without cookie", QStringLiteral("/"), {}, {}},
+        {"unknown session",
+         QStringLiteral("/my_taobao.htm"),
+         "_tb_session=0123456789abcdef0123456789abcdef",
+         {}},
+        {"empty session", QStringLiteral("/my_taobao.htm"), "_tb_session=", {}},
+    };
+    for (const Case &c : cases) {
+        const SimProcess::Reply page = sim.webGet(c.path, c.cookie);
+        if (c.marker.isEmpty()) {
+            EXPECT_EQ(page.status, 302) << c.name;
+            EXPECT_EQ(page.header("Location"), origin(MiniLogin)) << c.name;
+            continue;
+        }
+        EXPECT_EQ(page.status, 200) << c.name;
+        EXPECT_EQ(page.header("Content-Type"), "text/html; charset=GBK") << c.name;
+        EXPECT_TRUE(fromGbk(page.body).contains(c.marker)) << c.name;
+        EXPECT_TRUE(fromGbk(page.body).contains(Member)) << c.name;
+    }
+}
+
+TEST_F(SimWebTest, RefusedLoginShowsTheErrorLine)
+{
+    struct Case
+    {
+        const char *name;
+        QString member;
+        QString password;
+    };
+    const QList<Case> cases{
+        {"wrong password", Member, QStringLiteral("secret-2")},
+        {"password of another case", Member, QStringLiteral("SECRET-1")},
+        {"unknown member", QStringLiteral("nobody"), Password},
+        {"nothing filled in", QString(), QString()},
+    };
+    for (const Case &c : cases) {
+        const SimProcess::Reply reply = submit(c.member, c.password);
+        EXPECT_EQ(reply.status, 200) << c.name;
+        EXPECT_TRUE(reply.header("Set-Cookie").isEmpty()) << c.name;
+        EXPECT_EQ(reply.header("Content-Type"), "text/html; charset=GBK") << c.name;
+        const QString page = fromGbk(reply.body);
+        EXPECT_TRUE(page.contains(ErrorLine)) << c.name;
+        for (const QString &tag : LoginFields)
+            EXPECT_TRUE(page.contains(tag)) << c.name << ": " << qPrintable(tag);
+    }
+    const QJsonArray logins = sim.webLogins();
+    ASSERT_EQ(logins.size(), cases.size());
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(logins[i][QStringLiteral("member")].toString(), cases[i].member);
+        EXPECT_FALSE(logins[i][QStringLiteral("ok")].toBool(true)) << cases[i].name;
+        EXPECT_EQ(logins[i][QStringLiteral("reason")].toString(), QStringLiteral("password"));
+    }
+}
+
+TEST_F(SimWebTest, RecordHoldsEveryLoginSubmitButNoPassword)
+{
+    const QString wrongPassword = QStringLiteral("wrong-pass-7");
+    submit(Member, Password);
+    submit(Member, wrongPassword);
+    ASSERT_TRUE(sim.webSwitch({{QStringLiteral("captcha"), 1}}));
+    submit(Member, Password);
+    submit(Member, Password, {{QStringLiteral("J_CheckCode"), QStringLiteral("8888")}});
+
+    const QByteArray raw = sim.get(QStringLiteral("/sim/web/logins")).body;
+    EXPECT_FALSE(raw.contains(Password.toUtf8())) << raw.constData();
+    EXPECT_FALSE(raw.contains(wrongPassword.toUtf8())) << raw.constData();
+    const QJsonArray logins = QJsonDocument::fromJson(raw).array();
+    ASSERT_EQ(logins.size(), 4);
+    const QList<QPair<bool, QString>> expected{{true, QString()},
+                                               {false, QStringLiteral("password")},
+                                               {false, QStringLiteral("captcha")},
+                                               {true, QString()}};
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (qsizetype i = 0; i < logins.size(); ++i) {
+        const QJsonObject login = logins[i].toObject();
+        EXPECT_EQ(login.keys(), (QStringList{QStringLiteral("member"), QStringLiteral("ok"),
+                                             QStringLiteral("reason"), QStringLiteral("time")}));
+        EXPECT_EQ(login[QStringLiteral("member")].toString(), Member);
+        EXPECT_EQ(login[QStringLiteral("ok")].toBool(), expected[i].first) << i;
+        EXPECT_EQ(login[QStringLiteral("reason")].toString(), expected[i].second) << i;
+        const QDateTime time =
+            QDateTime::fromString(login[QStringLiteral("time")].toString(), Qt::ISODate);
+        EXPECT_TRUE(time.isValid()) << qPrintable(login[QStringLiteral("time")].toString());
+        EXPECT_LE(qAbs(time.secsTo(now)), 600) << "the time of the submit";
+    }
+}
+
+TEST_F(SimWebTest, ChineseMemberAndPasswordWithQuotesLogIn)
+{
+    const QString member = QStringLiteral("淘宝卖家\"小王'\\");
+    const QString password = QStringLiteral("密'码\" \\中文+1");
+    ASSERT_TRUE(sim.addWebAccounts(
+        {QJsonObject{{QStringLiteral("member"), member}, {QStringLiteral("password"), password}}}));
+
+    const Fields fields{{QStringLiteral("TPL_username"), member},
+                        {QStringLiteral("TPL_password"), password}};
+    const SimProcess::Reply asUtf8 =
+        sim.webPost(LoginPath, formBody(fields, [](const QString &text) { return text.toUtf8(); }),
+                    "application/x-www-form-urlencoded");
+    EXPECT_EQ(asUtf8.status, 200) << "a GBK page's form comes in GBK";
+
+    const SimProcess::Reply reply = submit(member, password);
+    ASSERT_EQ(reply.status, 302);
+    const QString home =
+        fromGbk(sim.webGet(QStringLiteral("/my_taobao.htm"), sessionOf(reply)).body);
+    EXPECT_TRUE(home.contains(member.toHtmlEscaped())) << qPrintable(home);
+    EXPECT_EQ(sim.webLogins().last()[QStringLiteral("member")].toString(), member);
+
+    // Posted again, a member gets the new password; the others stay.
+    ASSERT_TRUE(sim.addWebAccounts({QJsonObject{
+        {QStringLiteral("member"), member}, {QStringLiteral("password"), QStringLiteral("新")}}}));
+    EXPECT_EQ(submit(member, password).status, 200);
+    EXPECT_EQ(submit(member, QStringLiteral("新")).status, 302);
+    EXPECT_EQ(submit(Member, Password).status, 302);
+}
+
+TEST_F(SimWebTest, PictureCodeAndSliderGuardTheNextLogins)
+{
+    struct Case
+    {
+        QString name; // the switch
+        QString field;
+        QString right;
+        QString wrong;
+        QStringList shown; // what the login page shows while the switch is on
+    };
+    const QList<Case> cases{
+        {QStringLiteral("captcha"),
+         QStringLiteral("J_CheckCode"),
+         QStringLiteral("8888"),
+         QStringLiteral("1234"),
+         {QStringLiteral("请输入验证码"), QStringLiteral("<img id=\"J_CheckCodeImg\""),
+          QStringLiteral("<input id=\"J_CheckCode\" name=\"J_CheckCode\" type=\"text\">")}},
+        {QStringLiteral("slider"),
+         QStringLiteral("J_SliderDone"),
+         QStringLiteral("1"),
+         QStringLiteral("0"),
+         {QStringLiteral("请按住滑块，拖动到最右边"),
+          QStringLiteral(
+              "<input id=\"J_SliderDone\" name=\"J_SliderDone\" type=\"hidden\" value=\"\">")}},
+    };
+    const auto showsAll = [](const QString &page, const QStringList &tags) {
+        return std::all_of(tags.cbegin(), tags.cend(),
+                           [&page](const QString &tag) { return page.contains(tag); });
+    };
+    for (const Case &c : cases) {
+        const std::string name = c.name.toStdString();
+        const qsizetype first = sim.webLogins().size();
+        ASSERT_TRUE(sim.webSwitch({{c.name, 2}})) << name;
+        EXPECT_TRUE(showsAll(loginPage(), c.shown + LoginFields)) << name;
+
+        // Without the field, or with a wrong value: the page again, with an error line.
+        for (const Fields &extra : {Fields{}, Fields{{c.field, c.wrong}}}) {
+            const SimProcess::Reply refused = submit(Member, Password, extra);
+            EXPECT_EQ(refused.status, 200) << name;
+            const QString page = fromGbk(refused.body);
+            EXPECT_TRUE(showsAll(page, c.shown + LoginFields)) << name;
+            EXPECT_TRUE(page.contains(QLatin1String("<div id=\"J_Message\" class=\"error\">")))
+                << name;
+        }
+        // The right value with a wrong password is refused for the password.
+        EXPECT_EQ(submit(Member, QStringLiteral("x"), {{c.field, c.right}}).status, 200) << name;
+        // Two logins pass with the value; then the page and the login are as before.
+        EXPECT_EQ(submit(Member, Password, {{c.field, c.right}}).status, 302) << name;
+        EXPECT_TRUE(showsAll(loginPage(), c.shown)) << name << ": one login left";
+        EXPECT_EQ(submit(Member, Password, {{c.field, c.right}}).status, 302) << name;
+        const QString normal = loginPage();
+        EXPECT_FALSE(normal.contains(c.field)) << name;
+        EXPECT_FALSE(normal.contains(c.shown.first())) << name;
+        EXPECT_EQ(submit(Member, Password).status, 302) << name;
+
+        EXPECT_EQ(reasonsSince(first), (QStringList{c.name, c.name, QStringLiteral("password"),
+                                                    QString(), QString(), QString()}))
+            << name;
+    }
+}
+
+TEST_F(SimWebTest, AcceptedLoginGoesWhereTheSwitchesSay)
+{
+    struct Case
+    {
+        const char *name;
+        QJsonObject switches;
+        QString target;
+        QString marker;
+    };
+    const QList<Case> cases{
+        {"member home", {}, QStringLiteral("/my_taobao.htm"), QStringLiteral("我的淘宝")},
+        {"browser too old",
+         {{QStringLiteral("ie6"), 1}},
+         QStringLiteral("/ie6.htm"),
+         QStringLiteral("您的浏览器版本太低")},
+        {"quick login",
+         {{QStringLiteral("quicklogin"), true}},
+         QStringLiteral("/?style=mini&c_isScure=true&quicklogin=true&oslanguage=zh-CN"),
+         QStringLiteral("淘！我喜欢")},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(sim.webSwitch(c.switches)) << c.name;
+        const SimProcess::Reply reply = submit(Member, Password);
+        ASSERT_EQ(reply.status, 302) << c.name;
+        EXPECT_EQ(reply.header("Location"), origin(c.target)) << c.name;
+        const QByteArray session = sessionOf(reply);
+        const SimProcess::Reply target = sim.webGet(c.target, session);
+        EXPECT_EQ(target.status, 200) << c.name;
+        EXPECT_TRUE(fromGbk(target.body).contains(c.marker)) << c.name;
+        EXPECT_EQ(sim.webGet(QStringLiteral("/my_taobao.htm"), session).status, 200)
+            << c.name << ": the session is open whatever the target";
+
+        // "ie6" is used up; "quicklogin" holds until switched off.
+        ASSERT_TRUE(sim.webSwitch({{QStringLiteral("quicklogin"), false}}));
+        EXPECT_EQ(submit(Member, Password).header("Location"),
+                  origin(QStringLiteral("/my_taobao.htm")))
+            << c.name;
+    }
+}
+
+TEST_F(SimWebTest, NoformTakesTheFieldsFromTheNextPages)
+{
+    ASSERT_TRUE(sim.webSwitch({{QStringLiteral("noform"), 2}}));
+    for (int i = 0; i < 2; ++i) {
+        const SimProcess::Reply reply = sim.webGet(MiniLogin);
+        EXPECT_EQ(reply.status, 200);
+        const QString page = fromGbk(reply.body);
+        for (const QString &tag : LoginFields)
+            EXPECT_FALSE(page.contains(tag)) << i << ": " << qPrintable(tag);
+        EXPECT_FALSE(page.contains(QLatin1String("TPL_"))) << i;
+    }
+    const QString page = loginPage();
+    for (const QString &tag : LoginFields)
+        EXPECT_TRUE(page.contains(tag)) << qPrintable(tag);
+}
+
+TEST_F(SimWebTest, UnreachableRefusesConnectionsUntilSwitchedBack)
+{
+    const QByteArray session = sessionOf(submit(Member, Password));
+    const auto unreachable = [this] {
+        return QJsonDocument::fromJson(
+                   sim.post(QStringLiteral("/sim/web/switch"), "{}", "application/json")
+                       .body)[QStringLiteral("unreachable")]
+            .toBool();
+    };
+    // Off and on again twice: the listener comes back on the same port each time.
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(sim.webSwitch({{QStringLiteral("unreachable"), true}})) << round;
+        EXPECT_TRUE(connectionRefused(sim.webPort())) << round;
+        EXPECT_EQ(sim.webGet(MiniLogin).status, 0) << round;
+        EXPECT_TRUE(sim.webSwitch({{QStringLiteral("unreachable"), true}})) << "already off";
+        EXPECT_TRUE(unreachable()) << round;
+        EXPECT_EQ(sim.webLogins().size(), 1) << "the control port still answers";
+
+        ASSERT_TRUE(sim.webSwitch({{QStringLiteral("unreachable"), false}})) << round;
+        EXPECT_FALSE(unreachable()) << round;
+        EXPECT_EQ(sim.webGet(MiniLogin).status, 200) << round;
+        EXPECT_EQ(sim.webGet(QStringLiteral("/my_taobao.htm"), session).status, 200)
+            << "sessions outlive the break";
+    }
+    // The simulator stops cleanly with its web side switched off.
+    ASSERT_TRUE(sim.webSwitch({{QStringLiteral("unreachable"), true}}));
+    EXPECT_TRUE(sim.stop()) << qPrintable(sim.standardError());
 }
 
 // --- The process ---------------------------------------------------------------------
@@ -788,6 +1244,9 @@ TEST(SimLife, RefusesToStartWithBadOptions)
 {
     SimProcess running;
     ASSERT_TRUE(running.start()) << qPrintable(running.errorString());
+    TestFolder folder;
+    folder.write(QStringLiteral("object.json"), "{\"member\":\"a\",\"password\":\"p\"}");
+    folder.write(QStringLiteral("nopassword.json"), "[{\"member\":\"a\"}]");
     struct Case
     {
         const char *name;
@@ -806,6 +1265,24 @@ TEST(SimLife, RefusesToStartWithBadOptions)
         {"seed missing",
          credentials +
              QStringList{QStringLiteral("--seed"), QStringLiteral("/nonexistent/seed.json")},
+         1},
+        {"web port out of range",
+         credentials + QStringList{QStringLiteral("--web-port"), QStringLiteral("65536")}, 2},
+        {"web port in use",
+         credentials +
+             QStringList{QStringLiteral("--web-port"), QString::number(running.webPort())},
+         1},
+        {"web accounts missing",
+         credentials + QStringList{QStringLiteral("--web-accounts"),
+                                   QStringLiteral("/nonexistent/accounts.json")},
+         1},
+        {"web accounts not a list",
+         credentials + QStringList{QStringLiteral("--web-accounts"),
+                                   folder.file(QStringLiteral("object.json"))},
+         1},
+        {"web account without password",
+         credentials + QStringList{QStringLiteral("--web-accounts"),
+                                   folder.file(QStringLiteral("nopassword.json"))},
          1},
     };
     for (const Case &c : cases) {

@@ -3,7 +3,6 @@
 #include <httplib.h>
 
 #include <QDeadlineTimer>
-#include <QJsonDocument>
 #include <QRegularExpression>
 
 namespace {
@@ -25,8 +24,18 @@ SimProcess::Reply toReply(const httplib::Result &result)
     if (result) {
         reply.status = result->status;
         reply.body = QByteArray::fromStdString(result->body);
+        for (const auto &header : result->headers)
+            reply.headers.insert(QByteArray::fromStdString(header.first).toLower(),
+                                 QByteArray::fromStdString(header.second));
     }
     return reply;
+}
+
+httplib::Headers cookieHeader(const QByteArray &cookie)
+{
+    if (cookie.isEmpty())
+        return {};
+    return {{"Cookie", cookie.toStdString()}};
 }
 
 } // namespace
@@ -63,6 +72,7 @@ bool SimProcess::start(const Options &options)
 {
     m_options = options;
     m_port = -1;
+    m_webPort = -1;
     m_error.clear();
     m_standardError.clear();
 
@@ -77,6 +87,10 @@ bool SimProcess::start(const Options &options)
         arguments << QStringLiteral("--state") << options.stateFile;
     if (!options.seedFile.isEmpty())
         arguments << QStringLiteral("--seed") << options.seedFile;
+    if (options.webPort != 0)
+        arguments << QStringLiteral("--web-port") << QString::number(options.webPort);
+    if (!options.webAccountsFile.isEmpty())
+        arguments << QStringLiteral("--web-accounts") << options.webAccountsFile;
 
     m_process.setProgram(simPath());
     m_process.setArguments(arguments);
@@ -86,25 +100,31 @@ bool SimProcess::start(const Options &options)
         return false;
     }
 
-    static const QRegularExpression addressLine(
+    // Two lines: the TOP address, then the web pages' origin.
+    static const QRegularExpression topLine(
         QStringLiteral("^listening on http://127\\.0\\.0\\.1:(\\d+)/router/rest$"));
+    static const QRegularExpression webLine(
+        QStringLiteral("^web on http://127\\.0\\.0\\.1:(\\d+)$"));
     QByteArray output;
     const QDeadlineTimer deadline(StartTimeoutMs);
-    while (!output.contains('\n')) {
+    while (output.count('\n') < 2) {
         if (!m_process.waitForReadyRead(int(deadline.remainingTime()))) {
-            m_error = QStringLiteral("parcelon-sim announced no address: %1")
+            m_error = QStringLiteral("parcelon-sim announced no addresses: %1")
                           .arg(standardError().trimmed());
             return false;
         }
         output += m_process.readAllStandardOutput();
     }
-    const QString line = QString::fromUtf8(output.left(output.indexOf('\n')));
-    const QRegularExpressionMatch match = addressLine.match(line);
-    if (!match.hasMatch()) {
-        m_error = QStringLiteral("unexpected first line of parcelon-sim: %1").arg(line);
+    const QStringList lines = QString::fromUtf8(output).split(QLatin1Char('\n'));
+    const QRegularExpressionMatch top = topLine.match(lines.at(0));
+    const QRegularExpressionMatch web = webLine.match(lines.at(1));
+    if (!top.hasMatch() || !web.hasMatch()) {
+        m_error = QStringLiteral("unexpected address lines of parcelon-sim: %1 / %2")
+                      .arg(lines.at(0), lines.at(1));
         return false;
     }
-    m_port = match.captured(1).toInt();
+    m_port = top.captured(1).toInt();
+    m_webPort = web.captured(1).toInt();
     return true;
 }
 
@@ -116,6 +136,11 @@ bool SimProcess::isRunning() const
 QString SimProcess::url() const
 {
     return QStringLiteral("http://127.0.0.1:%1/router/rest").arg(m_port);
+}
+
+QString SimProcess::webOrigin() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_webPort);
 }
 
 QString SimProcess::standardError()
@@ -146,18 +171,34 @@ SimProcess::Reply SimProcess::get(const QString &path, int timeoutMs)
     return toReply(client.Get(path.toStdString()));
 }
 
+SimProcess::Reply SimProcess::webGet(const QString &pathAndQuery, const QByteArray &cookie,
+                                     int timeoutMs)
+{
+    httplib::Client client("127.0.0.1", m_webPort);
+    setTimeout(client, timeoutMs);
+    return toReply(client.Get(pathAndQuery.toStdString(), cookieHeader(cookie)));
+}
+
+SimProcess::Reply SimProcess::webPost(const QString &path, const QByteArray &body,
+                                      const QByteArray &contentType, const QByteArray &cookie,
+                                      int timeoutMs)
+{
+    httplib::Client client("127.0.0.1", m_webPort);
+    setTimeout(client, timeoutMs);
+    return toReply(client.Post(path.toStdString(), cookieHeader(cookie), body.constData(),
+                               size_t(body.size()), contentType.toStdString()));
+}
+
 bool SimProcess::addTrades(const QJsonArray &trades)
 {
-    return post(QStringLiteral("/sim/trades"), QJsonDocument(trades).toJson(QJsonDocument::Compact),
-                "application/json")
-               .status == 200;
+    return postJson(QStringLiteral("/sim/trades"), QJsonDocument(trades));
 }
 
 bool SimProcess::arriveAfterPage(int afterPage, const QJsonArray &trades)
 {
-    return postJson(
-        QStringLiteral("/sim/arrive"),
-        QJsonObject{{QStringLiteral("after_page"), afterPage}, {QStringLiteral("trades"), trades}});
+    return postJson(QStringLiteral("/sim/arrive"),
+                    QJsonDocument(QJsonObject{{QStringLiteral("after_page"), afterPage},
+                                              {QStringLiteral("trades"), trades}}));
 }
 
 bool SimProcess::fail(const QString &mode, int count, int seconds, const QString &method)
@@ -167,7 +208,7 @@ bool SimProcess::fail(const QString &mode, int count, int seconds, const QString
         rule.insert(QStringLiteral("seconds"), seconds);
     if (!method.isEmpty())
         rule.insert(QStringLiteral("method"), method);
-    return postJson(QStringLiteral("/sim/fail"), rule);
+    return postJson(QStringLiteral("/sim/fail"), QJsonDocument(rule));
 }
 
 bool SimProcess::refuse(const QString &tid, const QString &method)
@@ -175,7 +216,7 @@ bool SimProcess::refuse(const QString &tid, const QString &method)
     QJsonObject rule{{QStringLiteral("tid"), tid}};
     if (!method.isEmpty())
         rule.insert(QStringLiteral("method"), method);
-    return postJson(QStringLiteral("/sim/refuse"), rule);
+    return postJson(QStringLiteral("/sim/refuse"), QJsonDocument(rule));
 }
 
 QJsonArray SimProcess::requests()
@@ -198,6 +239,21 @@ QJsonArray SimProcess::trades()
     return getArray(QStringLiteral("/sim/trades"));
 }
 
+bool SimProcess::addWebAccounts(const QJsonArray &accounts)
+{
+    return postJson(QStringLiteral("/sim/web/accounts"), QJsonDocument(accounts));
+}
+
+bool SimProcess::webSwitch(const QJsonObject &switches)
+{
+    return postJson(QStringLiteral("/sim/web/switch"), QJsonDocument(switches));
+}
+
+QJsonArray SimProcess::webLogins()
+{
+    return getArray(QStringLiteral("/sim/web/logins"));
+}
+
 bool SimProcess::stop(int timeoutMs)
 {
     if (post(QStringLiteral("/sim/stop"), QByteArray(), "application/json").status != 200)
@@ -218,8 +274,7 @@ QJsonArray SimProcess::getArray(const QString &path)
     return QJsonDocument::fromJson(get(path).body).array();
 }
 
-bool SimProcess::postJson(const QString &path, const QJsonObject &object)
+bool SimProcess::postJson(const QString &path, const QJsonDocument &document)
 {
-    return post(path, QJsonDocument(object).toJson(QJsonDocument::Compact), "application/json")
-               .status == 200;
+    return post(path, document.toJson(QJsonDocument::Compact), "application/json").status == 200;
 }

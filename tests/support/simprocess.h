@@ -2,14 +2,17 @@
 
 #include <QByteArray>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QMultiMap>
 #include <QProcess>
 #include <QString>
 
-// Runs the built parcelon-sim for an end-to-end test: starts it on a free
-// port of 127.0.0.1, reads the address it announces, posts TOP forms and
-// control JSON to it and reads what it recorded. The process is ended when
-// the object goes. Needs a QCoreApplication (QProcess).
+// Runs the built parcelon-sim for an end-to-end test: starts it on free ports
+// of 127.0.0.1, reads the two addresses it announces (TOP and web pages),
+// posts TOP forms, web forms and control JSON to it and reads what it
+// recorded. The process is ended when the object goes. Needs a
+// QCoreApplication (QProcess).
 class SimProcess
 {
 public:
@@ -17,11 +20,13 @@ public:
     {
         QString secret = defaultSecret();
         QString session = defaultSession();
-        QString appKey;    // empty: the simulator accepts any app_key
-        QString stateFile; // --state
-        QString seedFile;  // --seed
-        QString clock;     // --clock: the gateway's fixed time in Beijing time
-        int port = 0;      // 0: a free port
+        QString appKey;          // empty: the simulator accepts any app_key
+        QString stateFile;       // --state
+        QString seedFile;        // --seed
+        QString clock;           // --clock: the gateway's fixed time in Beijing time
+        int port = 0;            // 0: a free port
+        int webPort = 0;         // --web-port; 0: a free port
+        QString webAccountsFile; // --web-accounts
     };
 
     // An HTTP answer; status 0 when none came (time-out, refused connection).
@@ -29,6 +34,11 @@ public:
     {
         int status = 0;
         QByteArray body;
+        // By lower-case name; a name sent twice is there twice.
+        QMultiMap<QByteArray, QByteArray> headers;
+
+        // The first value of a header; empty when it is missing.
+        QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
     };
 
     // A 32-digit lower-case hexadecimal secret and a session key for tests.
@@ -51,6 +61,9 @@ public:
     int port() const { return m_port; }
     // http://127.0.0.1:PORT/router/rest
     QString url() const;
+    int webPort() const { return m_webPort; }
+    // http://127.0.0.1:WEBPORT, every web origin of the program's settings
+    QString webOrigin() const;
     QString errorString() const { return m_error; }
     // What the simulator wrote to standard error so far.
     QString standardError();
@@ -60,6 +73,11 @@ public:
     Reply post(const QString &path, const QByteArray &body, const QByteArray &contentType,
                int timeoutMs = 10000);
     Reply get(const QString &path, int timeoutMs = 10000);
+    // Requests to the web pages, as a browser that does not follow
+    // redirects; `cookie` is sent as the Cookie header when not empty.
+    Reply webGet(const QString &pathAndQuery, const QByteArray &cookie = {}, int timeoutMs = 10000);
+    Reply webPost(const QString &path, const QByteArray &body, const QByteArray &contentType,
+                  const QByteArray &cookie = {}, int timeoutMs = 10000);
 
     // The control endpoints; false when the simulator did not answer 200.
     bool addTrades(const QJsonArray &trades);
@@ -74,6 +92,13 @@ public:
     QJsonArray memos();
     QJsonArray trades();
 
+    // The web side's control: accounts ({"member", "password"}), switches
+    // ("captcha", "slider", "ie6", "noform": counts; "quicklogin",
+    // "unreachable": true or false) and the record of login submits.
+    bool addWebAccounts(const QJsonArray &accounts);
+    bool webSwitch(const QJsonObject &switches);
+    QJsonArray webLogins();
+
     // Asks the simulator to stop and waits for it to end; true when it ended
     // by itself with exit code 0.
     bool stop(int timeoutMs = 10000);
@@ -83,11 +108,12 @@ public:
 
 private:
     QJsonArray getArray(const QString &path);
-    bool postJson(const QString &path, const QJsonObject &object);
+    bool postJson(const QString &path, const QJsonDocument &document);
 
     QProcess m_process;
     Options m_options;
     int m_port = -1;
+    int m_webPort = -1;
     QString m_error;
     QByteArray m_standardError;
 };

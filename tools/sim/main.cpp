@@ -1,7 +1,8 @@
-// parcelon-sim: a local stand-in for the TOP API. It serves the TOP address
-// and control endpoints on 127.0.0.1, announces its address on standard
-// output and stops on /sim/stop, SIGTERM or SIGINT, or when the process that
-// started it goes away.
+// parcelon-sim: a local stand-in for the TOP API and Taobao's web login. It
+// serves the TOP address and the control endpoints on one port of 127.0.0.1
+// and the web pages on a second, announces both addresses on standard output
+// (two lines) and stops on /sim/stop, SIGTERM or SIGINT, or when the process
+// that started it goes away.
 
 #include "simserver.h"
 #include "simshop.h"
@@ -46,7 +47,7 @@ int fail(const QString &message)
     return 1;
 }
 
-bool readSeed(const QString &fileName, QJsonArray *trades, QString *error)
+bool readArray(const QString &fileName, const QString &what, QJsonArray *array, QString *error)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -60,10 +61,10 @@ bool readSeed(const QString &fileName, QJsonArray *trades, QString *error)
         return false;
     }
     if (!document.isArray()) {
-        *error = QStringLiteral("expected a JSON array of trades");
+        *error = QStringLiteral("expected a JSON array of %1").arg(what);
         return false;
     }
-    *trades = document.array();
+    *array = document.array();
     return true;
 }
 
@@ -79,7 +80,8 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("parcelon-sim"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("A local stand-in for the TOP API."));
+    parser.setApplicationDescription(
+        QStringLiteral("A local stand-in for the TOP API and Taobao's web login."));
     parser.addHelpOption();
     const QCommandLineOption secretOption(
         QStringLiteral("secret"), QStringLiteral("Application secret requests are signed with."),
@@ -105,8 +107,17 @@ int main(int argc, char *argv[])
         QStringLiteral("The gateway's time \"yyyy-MM-dd hh:mm:ss\" in Beijing time, fixed "
                        "(to replay worked examples); default: the computer's clock."),
         QStringLiteral("TIME"));
+    const QCommandLineOption webPortOption(
+        QStringLiteral("web-port"),
+        QStringLiteral("Port on 127.0.0.1 of the web pages; 0 picks a free one."),
+        QStringLiteral("P"), QStringLiteral("0"));
+    const QCommandLineOption webAccountsOption(
+        QStringLiteral("web-accounts"),
+        QStringLiteral("JSON array of {\"member\", \"password\"}: who can log in on the web "
+                       "pages."),
+        QStringLiteral("FILE"));
     parser.addOptions({secretOption, sessionOption, portOption, appKeyOption, stateOption,
-                       seedOption, clockOption});
+                       seedOption, clockOption, webPortOption, webAccountsOption});
     parser.process(app);
 
     if (parser.value(secretOption).isEmpty() || parser.value(sessionOption).isEmpty()) {
@@ -119,6 +130,11 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "parcelon-sim: --port must be a number from 0 to 65535\n");
         return 2;
     }
+    const int webPort = parser.value(webPortOption).toInt(&portOk);
+    if (!portOk || webPort < 0 || webPort > 65535) {
+        std::fprintf(stderr, "parcelon-sim: --web-port must be a number from 0 to 65535\n");
+        return 2;
+    }
 
     SimShop shop;
     QString error;
@@ -128,7 +144,7 @@ int main(int argc, char *argv[])
     if (parser.isSet(seedOption)) {
         // Seed trades the saved state already knows keep their saved status.
         QJsonArray seed;
-        if (!readSeed(parser.value(seedOption), &seed, &error) ||
+        if (!readArray(parser.value(seedOption), QStringLiteral("trades"), &seed, &error) ||
             !shop.addTrades(seed, true, &error))
             return fail(QStringLiteral("cannot read %1: %2").arg(parser.value(seedOption), error));
     }
@@ -148,12 +164,23 @@ int main(int argc, char *argv[])
         config.clock.setOffsetFromUtc(8 * 3600);
     }
     SimServer server(config, shop);
+    if (parser.isSet(webAccountsOption)) {
+        const QString file = parser.value(webAccountsOption);
+        QJsonArray accounts;
+        if (!readArray(file, QStringLiteral("accounts"), &accounts, &error) ||
+            !server.addWebAccounts(accounts, &error))
+            return fail(QStringLiteral("cannot read %1: %2").arg(file, error));
+    }
     server.saveState();
 
     const int boundPort = server.bind(port);
     if (boundPort < 0)
         return fail(QStringLiteral("cannot listen on 127.0.0.1:%1").arg(port));
+    const int boundWebPort = server.startWeb(webPort);
+    if (boundWebPort < 0)
+        return fail(QStringLiteral("cannot listen on 127.0.0.1:%1 for the web pages").arg(webPort));
     std::printf("listening on http://127.0.0.1:%d/router/rest\n", boundPort);
+    std::printf("web on http://127.0.0.1:%d\n", boundWebPort);
     std::fflush(stdout);
 
     std::atomic<bool> finished{false};

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -59,6 +60,31 @@ int wholeNumber(const QJsonObject &object, const QString &name, int fallback, in
     return number >= minimum && number <= 24 * 3600 * 1000 ? int(number) : -1;
 }
 
+// The library's default also sets SO_REUSEPORT, which would let a second
+// simulator share a fixed port with a running one instead of failing.
+// SO_REUSEADDR alone lets the web listener bind its port again at once after
+// it was switched off, while connections of the last run linger in TIME_WAIT.
+void reuseAddressOnly(httplib::Server &server)
+{
+    server.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    });
+}
+
+void replyPage(httplib::Response &res, const QByteArray &page)
+{
+    res.status = 200;
+    res.set_header("Cache-Control", "no-store");
+    res.set_content(page.constData(), size_t(page.size()), WebPages::ContentType);
+}
+
+void redirect(httplib::Response &res, const std::string &location)
+{
+    res.status = 302;
+    res.set_header("Location", location);
+}
+
 bool isLoopback(const std::string &address)
 {
     return address == "127.0.0.1" || address == "::1" || address == "::ffff:127.0.0.1";
@@ -70,16 +96,14 @@ SimServer::SimServer(const Config &config, const SimShop &shop)
     : m_config(config), m_http(std::make_unique<httplib::Server>()), m_shop(shop),
       m_check(config.secret, config.session, config.appKey, config.clock), m_methods(m_shop)
 {
-    // The library's default also sets SO_REUSEPORT, which would let a second
-    // simulator share a fixed port with a running one instead of failing.
-    m_http->set_socket_options([](socket_t sock) {
-        int yes = 1;
-        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-    });
+    reuseAddressOnly(*m_http);
     routes();
 }
 
-SimServer::~SimServer() = default;
+SimServer::~SimServer()
+{
+    stopWeb();
+}
 
 int SimServer::bind(int port)
 {
@@ -101,6 +125,70 @@ void SimServer::stop()
     }
     m_wake.notify_all();
     m_http->stop();
+    stopWeb();
+}
+
+int SimServer::startWeb(int port)
+{
+    std::lock_guard<std::mutex> life(m_webLife);
+    if (m_webThread.joinable()) {
+        if (!m_webThreadDone)
+            return m_webPort;
+        // The listener ended by itself (its socket failed): start it afresh.
+        m_webThread.join();
+        m_webHttp.reset();
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_stopping)
+            return -1;
+    }
+    auto http = std::make_unique<httplib::Server>();
+    reuseAddressOnly(*http);
+    // Every page goes out on a connection of its own: once the web side is
+    // switched off the very next request is refused instead of riding an
+    // open connection, and stopping never waits long for a browser's idle
+    // (or merely pre-opened) connection.
+    http->set_keep_alive_max_count(1);
+    http->set_keep_alive_timeout(1);
+    webRoutes(*http);
+    const int bound = port == 0 ? http->bind_to_any_port("127.0.0.1")
+                                : (http->bind_to_port("127.0.0.1", port) ? port : -1);
+    if (bound < 0)
+        return -1;
+    m_webHttp = std::move(http);
+    m_webPort = bound;
+    m_webThreadDone = false;
+    m_webServing = true;
+    m_webThread = std::thread([this, server = m_webHttp.get()] {
+        if (!server->listen_after_bind())
+            std::fprintf(stderr, "parcelon-sim: the web pages' listener failed\n");
+        m_webServing = false;
+        m_webThreadDone = true;
+    });
+    return bound;
+}
+
+void SimServer::stopWeb()
+{
+    std::lock_guard<std::mutex> life(m_webLife);
+    if (!m_webThread.joinable())
+        return;
+    // The library's stop() does nothing until listening has begun, so wait
+    // for that (or for a listener that already ended) first.
+    while (!m_webHttp->is_running() && !m_webThreadDone)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!m_webThreadDone)
+        m_webHttp->stop();
+    m_webThread.join();
+    m_webHttp.reset();
+    m_webServing = false;
+}
+
+bool SimServer::addWebAccounts(const QJsonArray &accounts, QString *error)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_web.addAccounts(accounts, error);
 }
 
 bool SimServer::waitForStopRequest(int milliseconds)
@@ -170,6 +258,36 @@ void SimServer::routes()
     m_http->Get("/sim/memos", [this](const httplib::Request &, httplib::Response &res) {
         std::lock_guard<std::mutex> lock(m_mutex);
         replyJson(res, m_shop.memosJson());
+    });
+    // The web side's control stays here: its own listener can be switched off.
+    m_http->Post("/sim/web/accounts", [this](const httplib::Request &req, httplib::Response &res) {
+        handleWebAccounts(req, res);
+    });
+    m_http->Post("/sim/web/switch", [this](const httplib::Request &req, httplib::Response &res) {
+        handleWebSwitch(req, res);
+    });
+    m_http->Get("/sim/web/logins", [this](const httplib::Request &, httplib::Response &res) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        replyJson(res, m_web.logins());
+    });
+}
+
+void SimServer::webRoutes(httplib::Server &server)
+{
+    server.Get(R"(/member/login\.jhtml)",
+               [this](const httplib::Request &, httplib::Response &res) { handleLoginPage(res); });
+    server.Post(R"(/member/login\.jhtml)",
+                [this](const httplib::Request &req, httplib::Response &res) {
+                    handleLoginSubmit(req, res);
+                });
+    server.Get(R"(/my_taobao\.htm)", [this](const httplib::Request &req, httplib::Response &res) {
+        handleMemberPage(req, res, &WebPages::memberHome);
+    });
+    server.Get("/", [this](const httplib::Request &req, httplib::Response &res) {
+        handleMemberPage(req, res, &WebPages::homePage);
+    });
+    server.Get(R"(/ie6\.htm)", [](const httplib::Request &, httplib::Response &res) {
+        replyPage(res, WebPages::ie6Page());
     });
 }
 
@@ -364,4 +482,132 @@ void SimServer::handleStop(httplib::Response &res)
     }
     m_wake.notify_all();
     replyOk(res);
+}
+
+void SimServer::handleWebAccounts(const httplib::Request &req, httplib::Response &res)
+{
+    QJsonDocument document;
+    if (!readJson(req, res, &document))
+        return;
+    if (!document.isArray())
+        return replyBadRequest(
+            res, QStringLiteral("expected a JSON array of {\"member\", \"password\"}"));
+    std::lock_guard<std::mutex> lock(m_mutex);
+    QString error;
+    if (!m_web.addAccounts(document.array(), &error))
+        return replyBadRequest(res, error);
+    replyOk(res, QJsonObject{{QStringLiteral("accounts"), m_web.accountCount()}});
+}
+
+// Every key is optional; nothing changes when one is bad. The reply holds
+// the switches as they are afterwards, so {} reads them.
+void SimServer::handleWebSwitch(const httplib::Request &req, httplib::Response &res)
+{
+    QJsonDocument document;
+    if (!readJson(req, res, &document))
+        return;
+    if (!document.isObject())
+        return replyBadRequest(res, QStringLiteral("expected a JSON object of switches"));
+    SimWeb::SwitchChange change;
+    QString error;
+    if (!SimWeb::readSwitches(document.object(), &change, &error))
+        return replyBadRequest(res, error);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_web.applySwitches(change);
+    }
+    // The listener is stopped and started without the mutex: stopping waits
+    // for the web handlers, which take it.
+    if (change.unreachable && *change.unreachable) {
+        stopWeb();
+    } else if (change.unreachable && startWeb(m_webPort) < 0) {
+        return replyJson(
+            res,
+            QJsonDocument(QJsonObject{
+                {QStringLiteral("error"),
+                 QStringLiteral("cannot listen on 127.0.0.1:%1 again").arg(m_webPort.load())}}),
+            500);
+    }
+    QJsonObject state;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        state = m_web.switchesJson();
+    }
+    state.insert(QStringLiteral("unreachable"), !m_webServing);
+    replyOk(res, state);
+}
+
+void SimServer::handleLoginPage(httplib::Response &res)
+{
+    WebPages::LoginPage page;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        page = m_web.pageToShow();
+    }
+    replyPage(res, WebPages::loginPage(page));
+}
+
+void SimServer::handleLoginSubmit(const httplib::Request &req, httplib::Response &res)
+{
+    const QHash<QString, QString> form = WebPages::readForm(QByteArray::fromStdString(req.body));
+    SimWeb::LoginOutcome outcome;
+    WebPages::LoginPage again;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        outcome = m_web.login(form, QDateTime::currentDateTimeUtc());
+        if (!outcome.ok)
+            again = m_web.pageAfterRefusal(outcome.reason);
+    }
+    if (!outcome.ok)
+        return replyPage(res, WebPages::loginPage(again));
+
+    // No Expires or Max-Age: the session ends with the browser's session.
+    res.set_header(
+        "Set-Cookie",
+        (SimWeb::SessionCookie() + '=' + outcome.session + "; Path=/; HttpOnly").toStdString());
+    switch (outcome.target) {
+    case SimWeb::Target::MemberHome:
+        return redirect(res, webAddress(QStringLiteral("/my_taobao.htm")));
+    case SimWeb::Target::Ie6Notice:
+        return redirect(res, webAddress(QStringLiteral("/ie6.htm")));
+    case SimWeb::Target::QuickLogin:
+        return redirect(res, webAddress(QStringLiteral(
+                                 "/?style=mini&c_isScure=true&quicklogin=true&oslanguage=zh-CN")));
+    }
+}
+
+void SimServer::handleMemberPage(const httplib::Request &req, httplib::Response &res,
+                                 QByteArray (*page)(const QString &member))
+{
+    const QString member = sessionMember(req);
+    if (member.isEmpty())
+        return redirect(res, webAddress(QStringLiteral("/member/login.jhtml?style=mini")));
+    replyPage(res, page(member));
+}
+
+QString SimServer::sessionMember(const httplib::Request &req)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return sessionMemberLocked(req);
+}
+
+QString SimServer::sessionMemberLocked(const httplib::Request &req) const
+{
+    const auto cookies = req.headers.equal_range("Cookie");
+    for (auto it = cookies.first; it != cookies.second; ++it) {
+        const QByteArray session =
+            WebPages::cookieValue(QByteArray::fromStdString(it->second), SimWeb::SessionCookie());
+        const QString member = m_web.memberOf(session);
+        if (!member.isEmpty())
+            return member;
+    }
+    return QString();
+}
+
+std::string SimServer::webAddress(const QString &pathAndQuery) const
+{
+    return QStringLiteral("http://127.0.0.1:%1%2")
+        .arg(m_webPort.load())
+        .arg(pathAndQuery)
+        .toStdString();
 }

@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include "simshop.h"
+#include "simweb.h"
 #include "topmethods.h"
 #include "toprequestcheck.h"
 
@@ -10,9 +11,11 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace httplib {
 class Server;
@@ -21,7 +24,8 @@ struct Response;
 } // namespace httplib
 
 // The HTTP side of the simulator: the TOP address, the control endpoints,
-// failure injection and the record of requests. cpp-httplib calls the
+// failure injection and the record of requests on one listener; Taobao's web
+// pages on a second one, served on a thread of its own. cpp-httplib calls the
 // handlers on its own threads; one mutex guards everything they share.
 class SimServer
 {
@@ -47,8 +51,15 @@ public:
     int bind(int port);
     // Serves requests until stop(); returns false when serving failed.
     bool run();
-    // Ends run(), cutting short any answer held back on purpose.
+    // Ends run(), cutting short any answer held back on purpose, and stops
+    // the web pages' listener.
     void stop();
+
+    // Starts the web pages' listener on 127.0.0.1 `port` (0: a free port) on
+    // its own thread; returns the port, or -1 when binding failed.
+    int startWeb(int port);
+    // Adds web accounts (see SimWeb::addAccounts).
+    bool addWebAccounts(const QJsonArray &accounts, QString *error);
 
     // Waits at most `milliseconds` for a stop asked over HTTP; true once asked.
     bool waitForStopRequest(int milliseconds);
@@ -78,6 +89,26 @@ private:
     void handleRefuse(const httplib::Request &req, httplib::Response &res);
     void handleArrive(const httplib::Request &req, httplib::Response &res);
     void handleStop(httplib::Response &res);
+    void handleWebAccounts(const httplib::Request &req, httplib::Response &res);
+    void handleWebSwitch(const httplib::Request &req, httplib::Response &res);
+
+    // The web pages.
+    void webRoutes(httplib::Server &server);
+    void handleLoginPage(httplib::Response &res);
+    void handleLoginSubmit(const httplib::Request &req, httplib::Response &res);
+    // A page only a logged-in member sees; without a session the browser is
+    // sent to the login page.
+    void handleMemberPage(const httplib::Request &req, httplib::Response &res,
+                          QByteArray (*page)(const QString &member));
+    // The member of the request's session cookie; empty without a valid
+    // session. The first takes the mutex itself, the second is for a caller
+    // that holds it.
+    QString sessionMember(const httplib::Request &req);
+    QString sessionMemberLocked(const httplib::Request &req) const;
+    // An absolute address on the web origin.
+    std::string webAddress(const QString &pathAndQuery) const;
+    // Stops the web listener and waits for its thread; nothing when it is not running.
+    void stopWeb();
     // Adds the trades waiting for the sold list's page just answered.
     void arriveAfterPage(const TopRequest &request);
 
@@ -105,4 +136,15 @@ private:
     // list's page of that number has been answered.
     QList<QPair<int, QJsonArray>> m_arrivals;
     QJsonArray m_requests;
+    SimWeb m_web;
+
+    // The web listener. Started and stopped under m_webLife, which is never
+    // taken while m_mutex is held: stopping waits for the web handlers, and
+    // they take m_mutex.
+    std::mutex m_webLife;
+    std::unique_ptr<httplib::Server> m_webHttp;
+    std::thread m_webThread;
+    std::atomic<bool> m_webServing{false};
+    std::atomic<bool> m_webThreadDone{false};
+    std::atomic<int> m_webPort{-1};
 };

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "webpages.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMap>
+#include <QString>
+
+#include <optional>
+
+// The state of Taobao's web login side: the members who can log in, the
+// sessions of those who did, the switches that make the login harder or
+// send it elsewhere, and the record of every login submit. Kept in memory
+// only: the accounts come again from --web-accounts or the control endpoint
+// at every start. Not thread-safe; the server serialises access.
+class SimWeb
+{
+public:
+    // Where an accepted login is sent.
+    enum class Target { MemberHome, Ie6Notice, QuickLogin };
+
+    struct LoginOutcome
+    {
+        bool ok = false;
+        // Why it was refused: "password", "captcha" or "slider"; empty when accepted.
+        QString reason;
+        QByteArray session; // the new session's id (32 hexadecimal digits) when accepted
+        Target target = Target::MemberHome;
+    };
+
+    // A change of the switches; what is not set stays as it is.
+    struct SwitchChange
+    {
+        std::optional<int> captcha;
+        std::optional<int> slider;
+        std::optional<int> ie6;
+        std::optional<int> noform;
+        std::optional<bool> quickLogin;
+        std::optional<bool> unreachable; // carried out by the server: it owns the listener
+    };
+
+    // The cookie that carries the session.
+    static const QByteArray &SessionCookie();
+
+    // Adds the accounts of a JSON array of {"member", "password"}; a member
+    // already known gets the new password. Nothing is added when one is bad.
+    bool addAccounts(const QJsonArray &accounts, QString *error);
+    int accountCount() const { return int(m_passwords.size()); }
+
+    // Reads a switch object; false with the reason when a key is unknown or a
+    // value is not of its type and range.
+    static bool readSwitches(const QJsonObject &object, SwitchChange *change, QString *error);
+    void applySwitches(const SwitchChange &change);
+    // The counted and on/off switches as JSON ("unreachable" is the server's).
+    QJsonObject switchesJson() const;
+
+    // The login page a browser asks for; takes one use of "noform".
+    WebPages::LoginPage pageToShow();
+    // The login page shown again after a refused submit, with its error line.
+    WebPages::LoginPage pageAfterRefusal(const QString &reason) const;
+
+    // Checks a submitted login form and records it; an accepted login opens
+    // a session and takes one use of each counted switch that applied.
+    LoginOutcome login(const QHash<QString, QString> &form, const QDateTime &now);
+
+    // The member a session belongs to; empty for an unknown session.
+    QString memberOf(const QByteArray &session) const;
+
+    // Every login submit: member, time, ok, reason; never the password.
+    const QJsonArray &logins() const { return m_logins; }
+
+private:
+    QMap<QString, QString> m_passwords; // by member name
+    QHash<QByteArray, QString> m_sessions;
+    int m_captcha = 0;
+    int m_slider = 0;
+    int m_ie6 = 0;
+    int m_noform = 0;
+    bool m_quickLogin = false;
+    QJsonArray m_logins;
+};

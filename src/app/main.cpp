@@ -6,7 +6,7 @@
 #include "orderimages.h"
 #include "platform/appinfo.h"
 #include "session/workspace.h"
-#include "webview.h"
+#include "webenginebrowsers.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -59,10 +59,16 @@ int main(int argc, char *argv[])
         return 1;
 
     QApplication::setWindowIcon(OrderImages::applicationIcon());
-    BrowserPanel::setViewFactory(&createSharedWebView);
+    // The four embedded browsers live as long as the window that shows them.
+    WebEngineBrowsers browsers;
+    BrowserPanel::setViewFactory([&browsers](const QString &browserName, QWidget *parent) {
+        return browsers.createView(browserName, parent);
+    });
     DesktopShell shell;
     SystemClipboard clipboard;
-    MainWindow window(workspace, WindowSeams{prompt, shell, clipboard});
+    WindowSeams seams{prompt, shell, clipboard};
+    seams.browsers = browsers.set();
+    MainWindow window(workspace, seams);
     prompt.setParent(&window);
     window.showMaximized();
     return app.exec();

@@ -24,3 +24,5 @@ int runTemplateCommand(CliContext &context, const QStringList &arguments);
 int runImportCommand(CliContext &context, const QStringList &arguments);
 int runLogisticsCommand(CliContext &context, const QStringList &arguments);
 int runApiCommand(CliContext &context, const QStringList &arguments);
+// web login: needs a QGuiApplication (the browsers run offscreen).
+int runWebCommand(CliContext &context, const QStringList &arguments);

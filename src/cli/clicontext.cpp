@@ -33,7 +33,8 @@ const char *CliContext::usageText()
            "  api download --account NAME [--from YYYY-MM-DD] [--to YYYY-MM-DD]\n"
            "       [--all-statuses] [--ignore-errors]\n"
            "  api ship --account NAME [filters as for list sold] [--ignore-errors]\n"
-           "       [--resend] [--no-flag]\n";
+           "       [--resend] [--no-flag]\n"
+           "  web login bought|sold --account NAME   (in an offscreen browser)\n";
 }
 
 QString cliErrorLine(const QString &message)

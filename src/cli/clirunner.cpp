@@ -18,10 +18,15 @@ struct Command
 };
 
 const Command commands[] = {
-    {"init", runInitCommand},           {"list", runListCommand},
-    {"account", runAccountCommand},     {"export", runExportCommand},
-    {"template", runTemplateCommand},   {"import", runImportCommand},
-    {"logistics", runLogisticsCommand}, {"api", runApiCommand},
+    {"init", runInitCommand},
+    {"list", runListCommand},
+    {"account", runAccountCommand},
+    {"export", runExportCommand},
+    {"template", runTemplateCommand},
+    {"import", runImportCommand},
+    {"logistics", runLogisticsCommand},
+    {"api", runApiCommand},
+    {"web", runWebCommand},
 };
 
 } // namespace

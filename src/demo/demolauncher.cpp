@@ -126,6 +126,20 @@ bool DemoLauncher::startSimulator(const QString &programFolder, bool firstStart,
                           QStringLiteral("--session"), m_session,
                           QStringLiteral("--appkey"),  AppSettings::defaults().top.appkeyA,
                           QStringLiteral("--state"),   folder.filePath(stateFileName())};
+    // The demo's buyer and shop log in on the stand-in's web pages with the
+    // password the demo store keeps for them.
+    const QString webAccounts = folder.filePath(QStringLiteral("demo-web-accounts.json"));
+    {
+        QFile file(webAccounts);
+        const QByteArray json = DemoShop::webAccountsJson();
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate,
+                       QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+            file.write(json) != json.size()) {
+            *error = QStringLiteral("cannot write %1: %2").arg(webAccounts, file.errorString());
+            return false;
+        }
+    }
+    arguments << QStringLiteral("--web-accounts") << webAccounts;
     if (firstStart) {
         const QString seed = folder.filePath(QStringLiteral("demo-seed.json"));
         QFile file(seed);
@@ -147,26 +161,29 @@ bool DemoLauncher::startSimulator(const QString &programFolder, bool firstStart,
         *error = QStringLiteral("cannot start parcelon-sim: %1").arg(m_simulator->errorString());
         return false;
     }
-    // The stand-in prints "listening on http://127.0.0.1:PORT/router/rest".
+    // The stand-in prints "listening on http://127.0.0.1:PORT/router/rest",
+    // then "web on http://127.0.0.1:PORT".
     const QDeadlineTimer deadline(10000);
-    QByteArray line;
-    while (!m_simulator->canReadLine()) {
-        if (deadline.hasExpired() || m_simulator->state() != QProcess::Running ||
-            !m_simulator->waitForReadyRead(int(deadline.remainingTime()))) {
-            if (m_simulator->canReadLine())
-                break;
-            *error = QStringLiteral("parcelon-sim did not start listening");
+    int ports[2] = {0, 0};
+    for (int &port : ports) {
+        while (!m_simulator->canReadLine()) {
+            if (deadline.hasExpired() || m_simulator->state() != QProcess::Running ||
+                !m_simulator->waitForReadyRead(int(deadline.remainingTime()))) {
+                if (m_simulator->canReadLine())
+                    break;
+                *error = QStringLiteral("parcelon-sim did not start listening");
+                return false;
+            }
+        }
+        const QByteArray line = m_simulator->readLine().trimmed();
+        port = QUrl(QString::fromUtf8(line).section(QLatin1Char(' '), -1)).port();
+        if (port <= 0) {
+            *error = QStringLiteral("parcelon-sim said: %1").arg(QString::fromUtf8(line));
             return false;
         }
     }
-    line = m_simulator->readLine().trimmed();
-    const QString address = QString::fromUtf8(line).section(QLatin1Char(' '), -1);
-    const QUrl url(address);
-    if (!url.isValid() || url.port() <= 0) {
-        *error = QStringLiteral("parcelon-sim said: %1").arg(QString::fromUtf8(line));
-        return false;
-    }
-    m_origin = QStringLiteral("http://127.0.0.1:%1").arg(url.port());
+    m_origin = QStringLiteral("http://127.0.0.1:%1").arg(ports[0]);
+    m_webOrigin = QStringLiteral("http://127.0.0.1:%1").arg(ports[1]);
 
     // One order of the shop is refused when shipped, as Taobao refuses an
     // order the buyer has asked to cancel. The stand-in keeps this only while
@@ -181,10 +198,12 @@ bool DemoLauncher::writeSettings(QString *error)
     const DataFolder folder = DataFolder::resolve(m_folder, QString());
     AppSettings settings = AppSettings::load(folder.settingsFile());
     WebHosts &web = settings.web;
-    for (QString *host : {&web.loginHost, &web.memberHost, &web.homeHost, &web.tradeHost,
-                          &web.tmallTradeHost, &web.tradeArchiveHost, &web.buyerTradeHost1,
-                          &web.buyerTradeHost2, &web.logisticsHost, &web.oauthHost})
-        *host = m_origin;
+    for (QString *host :
+         {&web.loginHost, &web.memberHost, &web.homeHost, &web.tradeHost, &web.tmallTradeHost,
+          &web.tradeArchiveHost, &web.buyerTradeHost1, &web.buyerTradeHost2, &web.logisticsHost})
+        *host = m_webOrigin;
+    // The shop authorization page is served beside the TOP address.
+    web.oauthHost = m_origin;
     settings.top.url = m_origin + QStringLiteral("/router/rest");
     settings.top.appkeyA = AppSettings::defaults().top.appkeyA;
     settings.top.secretA = m_secret;

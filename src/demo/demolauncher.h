@@ -27,6 +27,8 @@ public:
     QString dataFolder() const { return m_folder; }
     // The stand-in's address, e.g. "http://127.0.0.1:40123".
     QString origin() const { return m_origin; }
+    // The stand-in's web pages, every [web] origin of the demo's settings.
+    QString webOrigin() const { return m_webOrigin; }
 
     // The demo's own data folder when none is given.
     static QString defaultFolder();
@@ -40,6 +42,7 @@ private:
 
     QString m_folder;
     QString m_origin;
+    QString m_webOrigin;
     QString m_secret;
     QString m_session;
     std::unique_ptr<QProcess> m_simulator;

@@ -212,6 +212,15 @@ QByteArray DemoShop::seedJson() const
     return QJsonDocument(array).toJson(QJsonDocument::Indented);
 }
 
+QByteArray DemoShop::webAccountsJson()
+{
+    QJsonArray accounts;
+    for (const QString &member : {buyerAccount(), sellerAccount()})
+        accounts.append(QJsonObject{{QStringLiteral("member"), member},
+                                    {QStringLiteral("password"), accountPassword()}});
+    return QJsonDocument(accounts).toJson(QJsonDocument::Compact);
+}
+
 void DemoShop::fillStore(Database &db, const PasswordCipher &cipher, const QString &session,
                          const QString &appKey) const
 {

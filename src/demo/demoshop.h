@@ -22,6 +22,8 @@ public:
     static QString sellerAccount() { return QStringLiteral("demo_shop"); }
     // The password both demo accounts are stored with.
     static QString accountPassword() { return QStringLiteral("demo1234"); }
+    // The buyer and the shop as the stand-in's web login knows them.
+    static QByteArray webAccountsJson();
 
     // One sold order as the stand-in holds it.
     struct Trade

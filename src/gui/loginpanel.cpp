@@ -40,7 +40,8 @@ LoginPanel::LoginPanel(QWidget *view, QWidget *parent) : QFrame(parent)
 
 QLabel *LoginPanel::addLink(const QString &text, const QString &name)
 {
-    auto *label = new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(text.toHtmlEscaped()), this);
+    auto *label =
+        new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(text.toHtmlEscaped()), this);
     label->setObjectName(name);
     label->setTextFormat(Qt::RichText);
     label->setCursor(Qt::PointingHandCursor);

@@ -6,9 +6,9 @@
 #include "colorscheme.h"
 #include "configdialog.h"
 #include "interfacedialog.h"
-#include "logistics/logisticsimport.h"
 #include "logincontroller.h"
 #include "loginpanel.h"
+#include "logistics/logisticsimport.h"
 #include "logisticswindow.h"
 #include "mainmenu.h"
 #include "orderimages.h"
@@ -133,9 +133,9 @@ void MainWindow::buildCentralArea()
     m_sourcePanel = new OrderSidePanel(OrderSide::Source);
     m_objectPanel = new OrderSidePanel(OrderSide::Object);
 
-    m_browserSource = new BrowserPanel(
-        QStringLiteral("_PanelWebBrowserSource"), QStringLiteral("_WebBrowserSource"),
-        QStringLiteral("download"), QStringLiteral("RzLabel12"));
+    m_browserSource = new BrowserPanel(QStringLiteral("_PanelWebBrowserSource"),
+                                       QStringLiteral("_WebBrowserSource"),
+                                       QStringLiteral("download"), QStringLiteral("RzLabel12"));
     m_browserGet = new BrowserPanel(QStringLiteral("_PanelWebBrowserGet"),
                                     QStringLiteral("_WebBrowserGet"), QString(), QString());
     m_browserSend =
@@ -226,12 +226,11 @@ void MainWindow::buildLogin(const BrowserSet &browsers)
         }
         return;
     }
-    m_login = new LoginController(m_source, m_object, m_loginPanel, *browsers.login, *m_context,
-                                  this);
+    m_login =
+        new LoginController(m_source, m_object, m_loginPanel, *browsers.login, *m_context, this);
     // The order pages are read by the page download, which this version does
     // not have yet: say so rather than do nothing.
-    for (QToolButton *button :
-         {m_sourcePanel->downloadButton(), m_objectPanel->downloadButton()})
+    for (QToolButton *button : {m_sourcePanel->downloadButton(), m_objectPanel->downloadButton()})
         connect(button, &QToolButton::clicked, this, [this] {
             m_prompt.message(QStringLiteral("本版本还不能从淘宝网页下载订单，请使用导入或"
                                             "\"下载买家已付款订单\"."),

@@ -97,6 +97,7 @@ OperationOutcome WebLogin::start(int side, const Account &account)
     begin(side, QStringLiteral("正在登录中,请稍等...(淘宝账号:") + account.pickerText +
                     QStringLiteral(")"));
     m_cancelled = false;
+    m_neededUser = false;
     m_cancelWatch->start();
     openLoginPage();
     return OperationOutcome::of(OperationOutcome::Status::Running);
@@ -216,6 +217,8 @@ void WebLogin::fillLoginForm()
 void WebLogin::handOver(const QString &why, bool hideProgress)
 {
     emit loginPanelToFront();
+    if (isRunning())
+        m_neededUser = true;
     if (hideProgress)
         context().progress.hide();
     end(OperationOutcome::of(OperationOutcome::Status::Failed, 0, why),

@@ -59,6 +59,9 @@ public:
 
     // The caption of a finished login.
     static QString successCaption(const QString &loginName);
+    // The last login ended with the panel handed to the user: only someone at
+    // the desktop program can finish it.
+    bool neededUser() const { return m_neededUser; }
 
 signals:
     void loginPanelCentred();
@@ -86,6 +89,7 @@ private:
     bool m_filledOnce = false;
     // The user cancelled: the pages that still complete are not filled in.
     bool m_cancelled = false;
+    bool m_neededUser = false;
     // Pages that completed while an earlier one was being handled.
     bool m_handling = false;
     QList<QUrl> m_pending;

@@ -7,6 +7,8 @@
 #   docs/screenshots/demo-1-interface.png         choosing the API interface
 #   docs/screenshots/demo-2-associated.png        downloaded, associated
 #   docs/screenshots/demo-3-shipped.png           after the batch
+# and of the web login in demo mode (web pages interface):
+#   docs/screenshots/login-picture-code.png       the login panel asking for a code
 # The demo steps click the toolbar at fixed places of the 1280x860 window.
 # Needs a built tree (scripts/build.sh); BUILD_DIR overrides ./build.
 set -eu
@@ -14,7 +16,7 @@ cd "$(dirname "$0")/.."
 BUILD_DIR="${BUILD_DIR:-build}"
 BIN="$BUILD_DIR/bin"
 OUT="docs/screenshots"
-for tool in Xvfb xdotool import; do
+for tool in Xvfb xdotool import curl; do
     command -v "$tool" >/dev/null || { echo "screenshots: $tool is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
 done
 [ -x "$BIN/parcelon" ] || { echo "screenshots: $BIN/parcelon is missing; run scripts/build.sh first" >&2; exit 1; }
@@ -114,7 +116,27 @@ demo_shots() {
     wait "$app" 2>/dev/null || true
 }
 
+# The stand-in is told to ask for a picture code; "登录" then brings the login
+# panel to the front.
+login_shot() {
+    QTWEBENGINE_DISABLE_SANDBOX=1 "$BIN/parcelon" --demo --data-dir "$WORK/demo-web" >/dev/null 2>&1 &
+    app=$!
+    wait_for_window "选择发货接口"
+    sleep 0.5
+    xdotool key Return          # "模拟访问淘宝网页发货"
+    sleep 3
+    control="$(sed -n 's|^url=\(http://127.0.0.1:[0-9]*\)/router/rest$|\1|p' "$WORK/demo-web/parcelon.ini")"
+    curl -s -d '{"captcha":1}' "$control/sim/web/switch" >/dev/null
+    main="$(xdotool search --name '^Parcelon V' | head -n 1)"
+    xdotool mousemove --window "$main" 268 70 click 1     # 登录 (bought side)
+    sleep 4
+    screen login-picture-code
+    kill "$app" 2>/dev/null || true
+    wait "$app" 2>/dev/null || true
+}
+
 mkdir -p "$OUT"
 shot main-window 0
 shot main-window-association 3
 demo_shots
+login_shot

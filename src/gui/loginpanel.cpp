@@ -67,8 +67,10 @@ void LoginPanel::bringToFront()
 
 void LoginPanel::sendToBack()
 {
+    // Behind the controls it would still show through the gaps between them.
     m_inFront = false;
     lower();
+    hide();
 }
 
 void LoginPanel::mousePressEvent(QMouseEvent *event)

@@ -29,6 +29,7 @@
 #include "shippingcontroller.h"
 #include "store/parameters.h"
 #include "store/storeerror.h"
+#include "taobao/weblogin.h"
 #include "top/networktoptransport.h"
 #include "top/topclient.h"
 
@@ -228,6 +229,11 @@ void MainWindow::buildLogin(const BrowserSet &browsers)
     }
     m_login =
         new LoginController(m_source, m_object, m_loginPanel, *browsers.login, *m_context, this);
+    // The progress panel that carries the success caption closes at once;
+    // the status bar keeps it in view for a while.
+    connect(m_login->login(), &WebLogin::loggedIn, this, [this] {
+        statusBar()->showMessage(WebLogin::successCaption(m_state.TLOGIN.LoginName), 15000);
+    });
     // The order pages are read by the page download, which this version does
     // not have yet: say so rather than do nothing.
     for (QToolButton *button : {m_sourcePanel->downloadButton(), m_objectPanel->downloadButton()})

@@ -1,5 +1,6 @@
-// main() of the browser tests: Qt WebEngine wants a QApplication, made
-// before any page and kept for the whole run.
+// main() of the programs that test with Qt WebEngine (the browser tests, the
+// web login end to end): the engine wants a QApplication, made before any
+// page and kept for the whole run.
 
 #include <QApplication>
 

@@ -37,6 +37,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTest>
@@ -1012,6 +1013,7 @@ void TestMainWindow::webLoginSwitchesSides()
 
     QVERIFY(!h.window->progressPanel()->isVisible());
     QCOMPARE(h.find<QLabel>("_lblCaption")->text(), QStringLiteral("登录成功.(buyer1)"));
+    QCOMPARE(h.window->statusBar()->currentMessage(), QStringLiteral("登录成功.(buyer1)"));
     QVERIFY(loggedIn(h, "_LoginSource"));
     QVERIFY(h.find<QToolButton>("_GetOrders_Source")->isEnabled());
     QVERIFY(!h.find<QComboBox>("_Users_SRC")->isEnabled());

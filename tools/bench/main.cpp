@@ -9,14 +9,17 @@
 #include "datasetgenerator.h"
 #include "refreshbenchmark.h"
 #include "storeloader.h"
+#include "webloginbenchmark.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QStringList>
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -49,6 +52,7 @@ const Subcommand subcommands[] = {
     {"refresh", "refresh [--orders N] [--seed S] [--work DIR] [--mode M]", runRefresh},
     {"import", "import [--orders N] [--seed S] [--work DIR]", runImport},
     {"export", "export [--orders N] [--seed S] [--work DIR]", runExport},
+    {"weblogin", "weblogin [--runs N]", WebLoginBenchmark::run},
 };
 
 // Prints the usage of one subcommand, or of all when name is null.
@@ -147,7 +151,17 @@ int runExport(const QStringList &arguments)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // The web login runs the browser engine, which needs a graphical
+    // application object; offscreen, nothing is shown.
+    const bool browsers = argc > 1 && std::strcmp(argv[1], "weblogin") == 0;
+    if (browsers) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    }
+    const std::unique_ptr<QCoreApplication> app =
+        browsers ? std::make_unique<QGuiApplication>(argc, argv)
+                 : std::make_unique<QCoreApplication>(argc, argv);
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.isEmpty())
         return usageError(QStringLiteral("no command given"), nullptr);

@@ -26,3 +26,5 @@ int runLogisticsCommand(CliContext &context, const QStringList &arguments);
 int runApiCommand(CliContext &context, const QStringList &arguments);
 // web login: needs a QGuiApplication (the browsers run offscreen).
 int runWebCommand(CliContext &context, const QStringList &arguments);
+// parse-detail: the record of a saved order detail page.
+int runParseDetailCommand(CliContext &context, const QStringList &arguments);

@@ -34,7 +34,10 @@ const char *CliContext::usageText()
            "       [--all-statuses] [--ignore-errors]\n"
            "  api ship --account NAME [filters as for list sold] [--ignore-errors]\n"
            "       [--resend] [--no-flag]\n"
-           "  web login bought|sold --account NAME   (in an offscreen browser)\n";
+           "  web login bought|sold --account NAME   (in an offscreen browser)\n"
+           "  web download bought|sold --account NAME [--from YYYY-MM-DD] [--to YYYY-MM-DD]\n"
+           "       [--status LIST]\n"
+           "  parse-detail FILE --side bought|sold [--account NAME]\n";
 }
 
 QString cliErrorLine(const QString &message)

@@ -27,6 +27,7 @@ const Command commands[] = {
     {"logistics", runLogisticsCommand},
     {"api", runApiCommand},
     {"web", runWebCommand},
+    {"parse-detail", runParseDetailCommand},
 };
 
 } // namespace

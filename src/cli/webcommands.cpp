@@ -1,14 +1,19 @@
-// web login: logs an account in to Taobao's web pages in an offscreen
-// browser, with the same workflow, checks and messages as "登录" in the window.
+// web login and web download: log an account in to Taobao's web pages in an
+// offscreen browser and download a side's orders by pages, with the same
+// workflows, checks and messages as "登录" and "下载订单(买)/(卖)" in the window.
 
 #include "accounts/accountstore.h"
 #include "clicommands.h"
 #include "clicontext.h"
 #include "commandline.h"
+#include "listfilteroptions.h"
+#include "platform/clock.h"
 #include "session/consoleprompt.h"
 #include "session/sessionstate.h"
 #include "session/workspace.h"
 #include "store/storeerror.h"
+#include "taobao/orderdetailloop.h"
+#include "taobao/orderlistdownload.h"
 #include "taobao/weblogin.h"
 #include "webenginebrowsers.h"
 
@@ -30,23 +35,10 @@ int sideOf(const QString &word)
     return -1;
 }
 
-int login(CliContext &context, const QStringList &arguments)
+// Logs `name` in on `side` with its stored password, as "登录" does; Done or
+// the exit status after the reason was written.
+int logIn(CliContext &context, int side, const QString &name, WebLogin &webLogin)
 {
-    const CommandLine line(arguments, {QStringLiteral("account")}, {});
-    if (!line.isValid())
-        return context.usage(line.error());
-    if (line.positionals().size() != 1 || sideOf(line.positionals().first()) < 0)
-        return context.usage(QStringLiteral("web login needs bought or sold"));
-    if (!line.has(QStringLiteral("account")))
-        return context.usage(QStringLiteral("web login needs --account NAME"));
-    const int side = sideOf(line.positionals().first());
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        return context.fail(QStringLiteral("web commands need a graphical application object"));
-    if (!context.startWorkspace())
-        return CliContext::Failed;
-
-    // The account plays the side's picker: its name and its stored password.
-    const QString name = line.value(QStringLiteral("account")).trimmed();
     std::optional<AccountRecord> account;
     try {
         AccountStore store(context.workspace().db(), context.workspace().settings());
@@ -59,25 +51,23 @@ int login(CliContext &context, const QStringList &arguments)
             QStringLiteral("没有这个%1账号: %2")
                 .arg(side == 0 ? QStringLiteral("买家") : QStringLiteral("卖家"), name));
 
-    context.prompt().setQuietInformation(true);
     SessionState &state = context.state();
     (side == 0 ? state.TLOGIN.SourceShop : state.TLOGIN.ObjectShop) = shopNameOf(name);
-    WebEngineBrowsers browsers;
-    WebLogin webLogin(context.operation(), *browsers.set().login);
     OperationOutcome outcome;
-    QObject::connect(&webLogin, &WebLogin::finished, &webLogin,
-                     [&outcome](const OperationOutcome &end) { outcome = end; });
+    const QMetaObject::Connection connection =
+        QObject::connect(&webLogin, &WebLogin::finished, &webLogin,
+                         [&outcome](const OperationOutcome &end) { outcome = end; });
     const OperationOutcome started =
         webLogin.start(side, WebLogin::Account{name, account->storedPassword, true});
     if (started.status != OperationOutcome::Status::Running)
         return CliContext::Failed; // the warning was written
-    if (!webLogin.waitUntilFinished(LoginTimeoutMs))
+    const bool ended = webLogin.waitUntilFinished(LoginTimeoutMs);
+    QObject::disconnect(connection);
+    if (!ended)
         return context.fail(
             QStringLiteral("登录超时: 淘宝在 %1 秒内没有完成登录").arg(LoginTimeoutMs / 1000));
-    if (outcome.status == OperationOutcome::Status::Done) {
-        context.out() << WebLogin::successCaption(name) << '\n';
+    if (outcome.status == OperationOutcome::Status::Done)
         return CliContext::Done;
-    }
     if (webLogin.neededUser())
         return context.fail(
             outcome.error +
@@ -88,6 +78,90 @@ int login(CliContext &context, const QStringList &arguments)
     return context.fail(outcome.error.isEmpty() ? QStringLiteral("登录没有完成") : outcome.error);
 }
 
+// Checks what every web command needs: the side word and --account, a
+// graphical application object, the workspace. Done or the exit status.
+int prepare(CliContext &context, const CommandLine &line, const QString &command, int *side)
+{
+    if (!line.isValid())
+        return context.usage(line.error());
+    if (line.positionals().size() != 1 || sideOf(line.positionals().first()) < 0)
+        return context.usage(QStringLiteral("%1 needs bought or sold").arg(command));
+    if (!line.has(QStringLiteral("account")))
+        return context.usage(QStringLiteral("%1 needs --account NAME").arg(command));
+    *side = sideOf(line.positionals().first());
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return context.fail(QStringLiteral("web commands need a graphical application object"));
+    if (!context.startWorkspace())
+        return CliContext::Failed;
+    context.prompt().setQuietInformation(true);
+    return CliContext::Done;
+}
+
+int login(CliContext &context, const QStringList &arguments)
+{
+    const CommandLine line(arguments, {QStringLiteral("account")}, {});
+    int side = 0;
+    if (const int status = prepare(context, line, QStringLiteral("web login"), &side))
+        return status;
+    const QString name = line.value(QStringLiteral("account")).trimmed();
+    WebEngineBrowsers browsers;
+    WebLogin webLogin(context.operation(), *browsers.set().login);
+    if (const int status = logIn(context, side, name, webLogin))
+        return status;
+    context.out() << WebLogin::successCaption(name) << '\n';
+    return CliContext::Done;
+}
+
+int download(CliContext &context, const QStringList &arguments)
+{
+    const CommandLine line(arguments,
+                           ListFilterOptions::valueOptions(OrderSide::Source) +
+                               ListFilterOptions::valueOptions(OrderSide::Object),
+                           {});
+    int side = 0;
+    if (const int status = prepare(context, line, QStringLiteral("web download"), &side))
+        return status;
+    const OrderSide orderSide = side == 0 ? OrderSide::Source : OrderSide::Object;
+    ListFilter filter;
+    QString name, error;
+    if (!ListFilterOptions::read(line, orderSide, context.workspace().db(),
+                                 context.operation().clock.today(), &filter, &name, &error))
+        return context.usage(error);
+    name = name.trimmed();
+
+    WebEngineBrowsers browsers;
+    const BrowserSet set = browsers.set();
+    WebLogin webLogin(context.operation(), *set.login);
+    if (const int status = logIn(context, side, name, webLogin))
+        return status;
+
+    OrderDetailLoop details(context.operation(), *set.get, webLogin);
+    OrderListDownload pages(context.operation(), *set.source, details);
+    OperationOutcome detailsEnd;
+    QObject::connect(&details, &OrderDetailLoop::finished, &details,
+                     [&detailsEnd](const OperationOutcome &end) { detailsEnd = end; });
+    WebDownloadRequest request;
+    request.side = side;
+    request.accountText = name;
+    request.from = filter.from;
+    request.to = filter.to;
+    for (int code : filter.statuses) {
+        if (code >= 1 && code <= 5)
+            request.statuses[size_t(code - 1)] = true;
+    }
+    const OperationOutcome listed = pages.start(request);
+    if (listed.status != OperationOutcome::Status::Done)
+        return CliContext::Failed; // the reason was written
+    if (listed.count == 0) {
+        context.out() << "downloaded 0\n";
+        return CliContext::Done;
+    }
+    details.waitUntilFinished();
+    context.out() << "downloaded " << detailsEnd.count << '\n';
+    return detailsEnd.status == OperationOutcome::Status::Done ? CliContext::Done
+                                                               : CliContext::Failed;
+}
+
 } // namespace
 
 int runWebCommand(CliContext &context, const QStringList &arguments)
@@ -95,5 +169,7 @@ int runWebCommand(CliContext &context, const QStringList &arguments)
     const QString sub = arguments.value(0);
     if (sub == QLatin1String("login"))
         return login(context, arguments.mid(1));
-    return context.usage(QStringLiteral("web needs login"));
+    if (sub == QLatin1String("download"))
+        return download(context, arguments.mid(1));
+    return context.usage(QStringLiteral("web needs login or download"));
 }

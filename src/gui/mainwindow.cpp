@@ -27,6 +27,7 @@
 #include "session/shell.h"
 #include "session/workspace.h"
 #include "shippingcontroller.h"
+#include "webdownloadcontroller.h"
 #include "store/parameters.h"
 #include "store/storeerror.h"
 #include "taobao/weblogin.h"
@@ -234,14 +235,9 @@ void MainWindow::buildLogin(const BrowserSet &browsers)
     connect(m_login->login(), &WebLogin::loggedIn, this, [this] {
         statusBar()->showMessage(WebLogin::successCaption(m_state.TLOGIN.LoginName), 15000);
     });
-    // The order pages are read by the page download, which this version does
-    // not have yet: say so rather than do nothing.
-    for (QToolButton *button : {m_sourcePanel->downloadButton(), m_objectPanel->downloadButton()})
-        connect(button, &QToolButton::clicked, this, [this] {
-            m_prompt.message(QStringLiteral("本版本还不能从淘宝网页下载订单，请使用导入或"
-                                            "\"下载买家已付款订单\"."),
-                             Prompt::Icon::Information);
-        });
+    if (browsers.source && browsers.get)
+        m_downloads = new WebDownloadController(m_source, m_object, browsers, *m_login->login(),
+                                                *m_context, this);
 }
 
 void MainWindow::buildTray()

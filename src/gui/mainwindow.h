@@ -33,6 +33,7 @@ class Shell;
 class ShippingController;
 class TopClient;
 class TopTransport;
+class WebDownloadController;
 class Workspace;
 struct WindowContext;
 
@@ -75,6 +76,8 @@ public:
     // The web login; nullptr without browsers.
     LoginController *loginController() const { return m_login; }
     LoginPanel *loginPanel() const { return m_loginPanel; }
+    // The page downloads; nullptr without the list and detail browsers.
+    WebDownloadController *downloads() const { return m_downloads; }
     MainMenu *mainMenu() const { return m_menu; }
     QSystemTrayIcon *trayIcon() const { return m_tray; }
     QMenu *trayMenu() const { return m_trayMenu; }
@@ -150,6 +153,7 @@ private:
     BrowserPanel *m_browserSource = nullptr;
     LoginPanel *m_loginPanel = nullptr;
     LoginController *m_login = nullptr;
+    WebDownloadController *m_downloads = nullptr;
     BrowserPanel *m_browserGet = nullptr;
     BrowserPanel *m_browserSend = nullptr;
     QList<QWidget *> m_panelOrder; // back to front

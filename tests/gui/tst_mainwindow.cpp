@@ -86,13 +86,16 @@ struct Harness
     ScriptedChooser chooser;
     TopTransport *transport = nullptr;
     FakeBrowser loginBrowser;
+    FakeBrowser listBrowser{QStringLiteral("_WebBrowserSource")};
+    FakeBrowser detailBrowser{QStringLiteral("_WebBrowserGet")};
     std::unique_ptr<MainWindow> window;
 
     Harness()
     {
         // The TOP requests are signed with an application secret of its own.
         folder.write(QStringLiteral("parcelon.ini"),
-                     "[top]\nsecret_a=0123456789abcdef0123456789abcdef\n");
+                     "[top]\nsecret_a=0123456789abcdef0123456789abcdef\n"
+                     "[web]\ndetail_pause_ms=0\n");
         RecordingPrompt startPrompt;
         if (!workspace.start(folder.path(), QString(), startPrompt))
             qFatal("store did not open");
@@ -128,8 +131,9 @@ struct Harness
     void open()
     {
         window = std::make_unique<MainWindow>(
-            workspace, WindowSeams{prompt, shell, clipboard, &clock, &chooser, transport,
-                                   BrowserSet{&loginBrowser, nullptr, nullptr, nullptr}});
+            workspace,
+            WindowSeams{prompt, shell, clipboard, &clock, &chooser, transport,
+                        BrowserSet{&loginBrowser, &listBrowser, &detailBrowser, nullptr}});
         window->show();
     }
 
@@ -211,6 +215,7 @@ private slots:
     void webLoginLogOutQuestion();
     void webLoginHandsThePanelToTheUser();
     void webLoginWithoutAnAccount();
+    void webDownloadFillsTheBoughtList();
 };
 
 void TestMainWindow::creationSetsCaptionVersionAndDates()
@@ -1103,6 +1108,45 @@ void TestMainWindow::webLoginWithoutAnAccount()
     QTest::mouseClick(h.find<QToolButton>("_LoginSource"), Qt::LeftButton);
     QCOMPARE(h.prompt.lastText(), QStringLiteral("请选择要登录的账号."));
     QVERIFY(h.loginBrowser.requests.isEmpty());
+    QVERIFY(!h.window->progressPanel()->isVisible());
+}
+
+// "下载订单(买)" after the login: the list pages, the detail pages, and the
+// bought list (and the sold list's association) refreshed.
+void TestMainWindow::webDownloadFillsTheBoughtList()
+{
+    Harness h;
+    storePasswords(h);
+    h.open();
+    h.start(0);
+    QVERIFY(!h.find<QToolButton>("_GetOrders_Source")->isEnabled());
+    logIn(h, "_LoginSource");
+    const QString detail =
+        QStringLiteral("http://trade.taobao.com/trade/detail/trade_item_detail.htm?bizOrderId=");
+    h.listBrowser.servePage = [&](const PageRequest &) {
+        return QStringLiteral("<a href=\"%1B9\">卖家已发货</a>"
+                              "<a class=\"paging-arrow paging-arrow-right-grey\"></a>")
+            .arg(detail);
+    };
+    h.detailBrowser.servePage = [&](const PageRequest &) {
+        return QStringLiteral(
+                   "<a class=\"user-nick\" href=\"#\">buyer1</a>"
+                   "<li class=\" current \"><span class=\"state\">卖家已发货</span></li>"
+                   "<div class=\"tabs-panels\"><dt>收货地址:</dt><dd>张三，13800000001，，"
+                   "杭州市文三路1号，310000</dd><div "
+                   "class=\"misc-info\"><dt>订单编号:</dt><dd>B9</dd>"
+                   "<dt>付款时间:</dt><dd>%1 09:30:00</dd></div><!-- end order-info -->"
+                   "<tbody class=\"order\"><br>实付款:<strong>20.50</strong></tbody>")
+            .arg(today(1));
+    };
+    QTest::mouseClick(h.find<QToolButton>("_GetOrders_Source"), Qt::LeftButton);
+    QVERIFY(h.prompt.shown.at(h.prompt.shown.size() - 1)
+                .text.startsWith(QStringLiteral("是否要下载订单?   (淘宝账号:buyer1)")));
+    QTRY_COMPARE_WITH_TIMEOUT(h.prompt.lastText(), QStringLiteral("下载完成，请确认."), 10000);
+    QCOMPARE(h.listBrowser.requests.size(), 1);
+    // B1 and B2 of the range were replaced by B9.
+    QCOMPARE(h.bought()->rowCount(), 1);
+    QCOMPARE(h.bought()->row(0).cellText(3), QStringLiteral("B9"));
     QVERIFY(!h.window->progressPanel()->isVisible());
 }
 

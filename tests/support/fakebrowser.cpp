@@ -1,11 +1,21 @@
 #include "fakebrowser.h"
 
+#include <QTimer>
+
 FakeBrowser::FakeBrowser(const QString &name) : Browser(name) {}
 
 void FakeBrowser::load(const PageRequest &request)
 {
     requests.append(request);
     busy = true;
+    if (servePage) {
+        const int number = int(requests.size());
+        QTimer::singleShot(0, this, [this, request, number] {
+            // A newer load replaced this one.
+            if (number == requests.size())
+                complete(request.url, servePage(request));
+        });
+    }
 }
 
 void FakeBrowser::complete(const QUrl &address, const QString &source)

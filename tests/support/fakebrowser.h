@@ -33,6 +33,9 @@ public:
     bool busy = false;
     // Answers a script; without it every script answers an empty text.
     std::function<ScriptResult(const QString &script)> answerScript;
+    // Serves the page a load asks for: when set, every load completes soon
+    // after (from the event loop, as a real page does) with the text it gives.
+    std::function<QString(const PageRequest &request)> servePage;
 
 protected:
     void startScript(const QString &script,

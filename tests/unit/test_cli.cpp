@@ -7,6 +7,7 @@
 #include "storerows.h"
 #include "testfolder.h"
 #include "text/csvfile.h"
+#include "text/gbk.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -823,6 +824,121 @@ TEST_F(CliCsvTest, WrongCsvCommandLinesExitTwo)
         const CliResult result = cli(arguments);
         EXPECT_EQ(result.status, 2) << arguments.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(result.err.startsWith(QStringLiteral("parcelon-cli: ")));
+    }
+}
+
+// parse-detail on order detail pages saved to files.
+class CliParseDetailTest : public ::testing::Test
+{
+protected:
+    CliResult parse(const QStringList &arguments)
+    {
+        return runCli(QStringList{QStringLiteral("--data-dir"), folder.path(),
+                                  QStringLiteral("parse-detail")} +
+                      arguments);
+    }
+
+    // Saves `bytes` as a page file and parses it on `side`.
+    CliResult parsePage(const QByteArray &bytes, const QString &side, const QStringList &more = {})
+    {
+        folder.write(QStringLiteral("page.htm"), bytes);
+        return parse(
+            QStringList{folder.file(QStringLiteral("page.htm")), QStringLiteral("--side"), side} +
+            more);
+    }
+
+    TestFolder folder;
+};
+
+TEST_F(CliParseDetailTest, SavedGbkPagePrintsTheRecord)
+{
+    const QString page = QStringLiteral(
+        "<html><head><meta http-equiv=Content-Type content=\"text/html; charset=gbk\"></head>\r\n"
+        "<body><li class=\" current \"><span class=\"state\">买家已付款</span></li>\r\n"
+        "<div class=\"tabs-panels\"><dl><dt>收货地址:</dt>\r\n"
+        "<dd>张三，13800000000，西湖路1号，310000</dd></dl>\r\n"
+        "<div class=\"misc-info\"><dl><dt>订单编号:</dt><dd>1001</dd></dl></div>"
+        "<!-- end order-info -->\r\n"
+        "<tbody class=\"order\"><tr><td><br>实付款:<strong>12.50</strong></td></tr></tbody>"
+        "</body></html>\r\n");
+    const CliResult result = parsePage(Gbk::encode(page), QStringLiteral("bought"),
+                                       {QStringLiteral("--account"), QStringLiteral(" 买家汤姆 ")});
+    EXPECT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_EQ(result.out, QStringLiteral("doctype\t0\n"
+                                         "nick\t买家汤姆\n"
+                                         "status\t买家已付款\n"
+                                         "trade_status\t2\n"
+                                         "bizOrderId\t1001\n"
+                                         "dealtime\t\n"
+                                         "real_price\t12.50\n"
+                                         "post_fee\t0.00\n"
+                                         "consign_time\t\n"
+                                         "logistics_type\t\n"
+                                         "logistics_company\t\n"
+                                         "logistics_id\t\n"
+                                         "addr\t张三，13800000000，西湖路1号，310000\n"
+                                         "seller_nick\t\n"
+                                         "receiver_name\t张三\n"
+                                         "receiver_mobile\t13800000000\n"
+                                         "receiver_phone\t\n"));
+}
+
+TEST_F(CliParseDetailTest, TabsAndLineBreaksInAValueAreEscaped)
+{
+    // The buyer's name on a sold-order page is taken as it stands.
+    const CliResult result = parsePage(
+        QStringLiteral("<meta charset=\"utf-8\"><span class=\"nickname\">汤姆\tand\r\njerry</span>")
+            .toUtf8(),
+        QStringLiteral("sold"));
+    EXPECT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_TRUE(result.out.contains(QStringLiteral("\nnick\t汤姆\\tand\\r\\njerry\n")))
+        << result.out.toStdString();
+    EXPECT_EQ(result.out.count(QLatin1Char('\n')), 17);
+}
+
+TEST_F(CliParseDetailTest, TheTmallMarkerComesFromTheSettings)
+{
+    const QByteArray page = Gbk::encode(QStringLiteral("<a title=天猫tmall.test>"));
+    EXPECT_TRUE(
+        parsePage(page, QStringLiteral("sold")).out.startsWith(QStringLiteral("doctype\t0\n")));
+    folder.write(QStringLiteral("parcelon.ini"), "[web]\ntmall_title_marker=tmall.test\n");
+    const CliResult result = parsePage(page, QStringLiteral("sold"),
+                                       {QStringLiteral("--account"), QStringLiteral("shop")});
+    EXPECT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_TRUE(result.out.startsWith(QStringLiteral("doctype\t1\n")));
+    EXPECT_TRUE(result.out.contains(QStringLiteral("\nseller_nick\tshop\n")));
+}
+
+TEST_F(CliParseDetailTest, UnreadableFileExitsOne)
+{
+    const CliResult result = parse({folder.file(QStringLiteral("missing.htm")),
+                                    QStringLiteral("--side"), QStringLiteral("bought")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(result.err.startsWith(QStringLiteral("parcelon-cli: ")));
+    EXPECT_TRUE(result.err.contains(QStringLiteral("missing.htm")));
+    EXPECT_TRUE(result.out.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(folder.storeFile()));
+}
+
+TEST_F(CliParseDetailTest, WrongCommandLinesExitTwo)
+{
+    const QString file = folder.file(QStringLiteral("page.htm"));
+    folder.write(QStringLiteral("page.htm"), "<html></html>");
+    const QString side = QStringLiteral("--side");
+    const QList<QStringList> cases = {
+        {},
+        {side, QStringLiteral("bought")},
+        {file},
+        {file, side},
+        {file, side, QStringLiteral("both")},
+        {file, QStringLiteral("extra"), side, QStringLiteral("sold")},
+        {file, side, QStringLiteral("sold"), QStringLiteral("--verbose")},
+    };
+    for (const QStringList &arguments : cases) {
+        const CliResult result = parse(arguments);
+        EXPECT_EQ(result.status, 2) << arguments.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(result.err.startsWith(QStringLiteral("parcelon-cli: ")));
+        EXPECT_TRUE(result.out.isEmpty());
     }
 }
 

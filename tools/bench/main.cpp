@@ -7,6 +7,7 @@
 #include "benchsupport.h"
 #include "csvbenchmark.h"
 #include "datasetgenerator.h"
+#include "pagefuzzbenchmark.h"
 #include "refreshbenchmark.h"
 #include "storeloader.h"
 #include "webloginbenchmark.h"
@@ -53,6 +54,7 @@ const Subcommand subcommands[] = {
     {"import", "import [--orders N] [--seed S] [--work DIR]", runImport},
     {"export", "export [--orders N] [--seed S] [--work DIR]", runExport},
     {"weblogin", "weblogin [--runs N]", WebLoginBenchmark::run},
+    {"pagefuzz", "pagefuzz [--pages N] [--seed S]", PageFuzzBenchmark::run},
 };
 
 // Prints the usage of one subcommand, or of all when name is null.

@@ -66,6 +66,22 @@ struct Entry
     QString *value;
 };
 
+// The pauses, kept as numbers.
+struct NumberEntry
+{
+    const char *key;
+    int *value;
+};
+
+QList<NumberEntry> numberEntries(AppSettings &s)
+{
+    return {
+        {"web/detail_pause_ms", &s.web.detailPauseMs},
+        {"web/click_pause_ms", &s.web.clickPauseMs},
+        {"web/answer_pause_ms", &s.web.answerPauseMs},
+    };
+}
+
 QList<Entry> entries(AppSettings &s)
 {
     return {
@@ -109,6 +125,13 @@ AppSettings AppSettings::load(const QString &iniFile)
     const QSettings file(iniFile, QSettings::IniFormat);
     for (const Entry &entry : entries(s))
         *entry.value = readText(file, QString::fromLatin1(entry.key), *entry.value);
+    // A pause that is not a whole number of at least 0 keeps its default.
+    for (const NumberEntry &entry : numberEntries(s)) {
+        bool ok = false;
+        const int value = readText(file, QString::fromLatin1(entry.key), QString()).toInt(&ok);
+        if (ok && value >= 0)
+            *entry.value = value;
+    }
     return s;
 }
 
@@ -128,6 +151,8 @@ bool AppSettings::save(const QString &iniFile, QString *errorMessage) const
     AppSettings copy = *this;
     QSettings out(iniFile, QSettings::IniFormat);
     for (const Entry &entry : entries(copy))
+        out.setValue(QString::fromLatin1(entry.key), *entry.value);
+    for (const NumberEntry &entry : numberEntries(copy))
         out.setValue(QString::fromLatin1(entry.key), *entry.value);
     out.sync();
     if (out.status() != QSettings::NoError) {

@@ -22,6 +22,13 @@ struct WebHosts
 
     // The whole marker that tells a Tmall detail page.
     QString tmallTitleMarker() const;
+
+    // The fixed pauses of the web workflows, in milliseconds: before a detail
+    // page is read, after a link click on the consign page, before the
+    // consign page's answer is read. Tests and the demo may shorten them.
+    int detailPauseMs = 1000;
+    int clickPauseMs = 1000;
+    int answerPauseMs = 2000;
 };
 
 // The TOP open platform: where requests go and the two applications' keys and

@@ -106,6 +106,7 @@ OperationOutcome WebLogin::start(int side, const Account &account)
 void WebLogin::openLoginPage()
 {
     m_filledOnce = false;
+    m_cancelled = false;
     m_browser.endSession();
     emit loginPanelCentred();
     m_browser.navigate(m_addresses.loginPage());

@@ -656,6 +656,12 @@ TEST_F(SimTest, RecordsWhatWasReceived)
 
 TEST_F(SimTest, ControlRefusesBadJson)
 {
+    // A list of one good bought order, made bad one way at a time below.
+    const QByteArray boughtOk = "[{\"member\":\"b\",\"bizOrderId\":\"1001\",\"status\":\"x\","
+                                "\"dealtime\":\"2013-01-05 10:00:00\"}]";
+    const auto bought = [&boughtOk](const char *from, const char *to) {
+        return QByteArray(boughtOk).replace(from, to);
+    };
     struct Case
     {
         const char *path;
@@ -685,6 +691,25 @@ TEST_F(SimTest, ControlRefusesBadJson)
         {"/sim/web/accounts", "[{\"member\":\"\",\"password\":\"p\"}]"},
         {"/sim/web/accounts", "[{\"member\":\"a\",\"password\":1}]"},
         {"/sim/web/accounts", "[{\"member\":\"b\",\"password\":\"p\"},\"c\"]"},
+        {"/sim/web/switch", "{\"detailErrors\":-1}"},
+        {"/sim/web/switch", "{\"sessionLost\":\"1\"}"},
+        {"/sim/web/switch", "{\"loading\":true}"},
+        {"/sim/web/switch", "{\"wrapPager\":1}"},
+        {"/sim/web/switch", "{\"morePages\":null}"},
+        {"/sim/web/switch", "{\"repeatLinks\":\"yes\"}"},
+        {"/sim/web/bought", "{\"member\":\"a\"}"},
+        {"/sim/web/bought", "[\"1001\"]"},
+        {"/sim/web/bought", bought("}]", "},{\"bizOrderId\":\"1002\"}]")},
+        {"/sim/web/bought", bought("\"b\"", "\"\"")},
+        {"/sim/web/bought", bought("\"1001\"", "\"10-01\"")},
+        {"/sim/web/bought", bought("\"1001\"", "1.5")},
+        {"/sim/web/bought", bought("2013-01-05 10:00:00", "2013-1-5 10:00")},
+        {"/sim/web/bought", bought("}]", ",\"consign_time\":\"soon\"}]")},
+        {"/sim/web/bought", bought("\"status\":\"x\"", "\"status\":\"\"")},
+        {"/sim/web/bought", bought("}]", ",\"layout\":\"jd\"}]")},
+        {"/sim/web/bought", bought("}]", ",\"real_price\":{}}]")},
+        {"/sim/web/bought", bought("}]", ",\"addr\":7}]")},
+        {"/sim/web/bought", bought("}]", ",\"adress\":\"x\"}]")},
     };
     for (const Case &c : cases) {
         const SimProcess::Reply reply =
@@ -705,7 +730,13 @@ TEST_F(SimTest, ControlRefusesBadJson)
                                      {QStringLiteral("ie6"), 0},
                                      {QStringLiteral("noform"), 0},
                                      {QStringLiteral("quicklogin"), false},
-                                     {QStringLiteral("unreachable"), false}}))
+                                     {QStringLiteral("unreachable"), false},
+                                     {QStringLiteral("detailErrors"), 0},
+                                     {QStringLiteral("sessionLost"), 0},
+                                     {QStringLiteral("loading"), 0},
+                                     {QStringLiteral("wrapPager"), false},
+                                     {QStringLiteral("morePages"), false},
+                                     {QStringLiteral("repeatLinks"), false}}))
         << "a bad switch object changes nothing";
     EXPECT_EQ(QJsonDocument::fromJson(
                   sim.post(QStringLiteral("/sim/web/accounts"), "[]", "application/json")
@@ -713,6 +744,12 @@ TEST_F(SimTest, ControlRefusesBadJson)
                   .toInt(-1),
               0)
         << "a bad list adds no account";
+    EXPECT_EQ(QJsonDocument::fromJson(
+                  sim.post(QStringLiteral("/sim/web/bought"), boughtOk, "application/json")
+                      .body)[QStringLiteral("bought")]
+                  .toInt(-1),
+              1)
+        << "the good order alone is taken; no bad list added one";
 }
 
 // --- Taobao's web login --------------------------------------------------------------
@@ -781,7 +818,9 @@ protected:
                      QJsonDocument(QJsonArray{QJsonObject{{QStringLiteral("member"), Member},
                                                           {QStringLiteral("password"), Password}}})
                          .toJson());
-        SimProcess::Options options;
+        // The TOP side's clock at the time stamp of the signed requests, so
+        // that a test can ship a trade before it reads the trade's pages.
+        SimProcess::Options options = atTimestamp();
         options.webAccountsFile = folder.file(QStringLiteral("accounts.json"));
         ASSERT_TRUE(sim.start(options)) << qPrintable(sim.errorString());
     }
@@ -1129,6 +1168,813 @@ TEST_F(SimWebTest, UnreachableRefusesConnectionsUntilSwitchedBack)
     EXPECT_TRUE(sim.stop()) << qPrintable(sim.standardError());
 }
 
+// --- Taobao's order list and detail pages --------------------------------------------
+
+const QString Buyer = QStringLiteral("tb_buyer");
+const QString OtherBuyer = QStringLiteral("tb_other");
+// A helper account of the shop Member: it sees the shop's sold orders.
+const QString Helper = Member + QStringLiteral(":小二");
+const QString BoughtList = QStringLiteral("/trade/itemlist/listBoughtItems.htm");
+const QString SoldList = QStringLiteral("/trade/itemlist/list_sold_items.htm");
+const QString TaobaoDetail = QStringLiteral("/trade/detail/trade_item_detail.htm?bizOrderId=");
+const QString TmallDetail = QStringLiteral("/detail/orderdetail.htm?bizOrderId=");
+const QString TimeoutMarker =
+    QStringLiteral("<div style=\"display: none\" id=j_message class=\"login-msg msg\">");
+const QString TmallMarker = QStringLiteral("title=天猫tmall.com");
+const QString NoOrder = QStringLiteral("没有符合条件的宝贝");
+const QString GreyArrow = QStringLiteral("paging-arrow paging-arrow-right-grey");
+const QString NextArrow =
+    QStringLiteral("<a class=\"paging-arrow paging-arrow-right\" href=\"#\">");
+const QString NextEnabled = QStringLiteral("<li class=\"next-page\"><a href=\"#\">下一页</a></li>");
+const QString NextDisabled =
+    QStringLiteral("<li class=\"next-page\"><span class=\"disabled\">下一页</span></li>");
+// The markers by which the program finds an order number on a detail page.
+const QStringList OrderNumberMarkers{
+    QStringLiteral("<dt>订单编号:</dt>"),
+    QStringLiteral("<span class=\"label\">订单编号:</span>"),
+    QStringLiteral("<div class=\"trade-imfor-dd imfor-short-dd\">"),
+};
+
+QJsonObject boughtJson(const QString &id, const QString &dealtime,
+                       const QString &status = QStringLiteral("卖家已发货"),
+                       const QString &member = Buyer)
+{
+    return QJsonObject{{QStringLiteral("member"), member},
+                       {QStringLiteral("bizOrderId"), id},
+                       {QStringLiteral("status"), status},
+                       {QStringLiteral("dealtime"), dealtime},
+                       {QStringLiteral("real_price"), 35},
+                       {QStringLiteral("post_fee"), QStringLiteral("10")},
+                       {QStringLiteral("seller_nick"), QStringLiteral("shopA")},
+                       {QStringLiteral("receiver_name"), QStringLiteral("张三")},
+                       {QStringLiteral("receiver_mobile"), QStringLiteral("13800000000")},
+                       {QStringLiteral("addr"), QStringLiteral("文三路 1 号")}};
+}
+
+// The blank-separated words of a UTF-8 text.
+QStringList words(const char *text)
+{
+    return QString::fromUtf8(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+QJsonObject with(QJsonObject object, const QJsonObject &more)
+{
+    for (auto it = more.constBegin(); it != more.constEnd(); ++it)
+        object.insert(it.key(), it.value());
+    return object;
+}
+
+// A trade of the shop Member.
+QJsonObject shopTrade(const QString &tid, const QString &created, const QString &status = Waiting)
+{
+    return with(tradeJson(tid, created, status), {{QStringLiteral("seller_nick"), Member}});
+}
+
+// "2013-01-05 00:00:00" plus `minutes`.
+QString minutesIn(int minutes)
+{
+    return QDateTime(QDate(2013, 1, 5), QTime(0, 0))
+        .addSecs(qint64(minutes) * 60)
+        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// The bought list's query as the program sends it for page index `index`
+// (0 the first page, which carries no page parameters).
+QString boughtQuery(int index = 0, const QString &status = QStringLiteral("ALL"),
+                    const QString &begin = QStringLiteral("2013-01-01"),
+                    const QString &end = QStringLiteral("2013-01-31"))
+{
+    QString query = QStringLiteral("action=itemlist/QueryAction&event_submit_do_query=1&wrap="
+                                   "searchbar-expanded&bizOrderTimeBegin=%1&bizOrderTimeEnd=%2"
+                                   "&commentStatus=ALL&auctionStatus=%3&tradeDissension=ALL")
+                        .arg(begin, end, status);
+    if (index > 0)
+        query += QStringLiteral("&prePageNo=%1&clickMore=0&pageNum=%2").arg(index).arg(index + 1);
+    return query;
+}
+
+// The sold list's form as the program posts it; `begin` and `end` are
+// "yyyy-MM-dd hh:mm".
+QByteArray soldBody(int pageNum, const QString &status = QStringLiteral("ALL"),
+                    const QString &begin = QStringLiteral("2013-01-01 00:00"),
+                    const QString &end = QStringLiteral("2013-01-31 23:59"))
+{
+    return QStringLiteral(
+               "event_submit_do_query=1&closeorder_flag=1&isArchive=false&isArchiveDefault=0"
+               "&user_type=1&pageNum=%1&order=desc&order_type=orderList&isQueryMore="
+               "&select_shop_name=&isOwnOfficialShop=false&sellerNumID=305172948&from_flag="
+               "&timeStamp=&sessionID=&authType=1&auctionTitle=&bizOrderTimeBegin=%2"
+               "&bizOrderHourBegin=%3&bizOrderMinBegin=%4&bizOrderTimeEnd=%5&bizOrderHourEnd=%6"
+               "&bizOrderMinEnd=%7&buyerNick=&auctionStatus=%8&commentStatus=ALL&bizOrderId="
+               "&logisticsService=ALL&tradeDissension=ALL&auctionType=0&shopName=All")
+               .arg(QString::number(pageNum), begin.left(10), begin.mid(11, 2), begin.mid(14, 2),
+                    end.left(10), end.mid(11, 2), end.mid(14, 2), status)
+               .toUtf8() +
+           "&action=itemlist%2FQueryAction"; // after arg(), which would take "%2" for a place
+}
+
+struct StatusLink
+{
+    QString address;
+    QString text;
+    bool withDetailTwin = false; // followed by the same address as "订单详情"
+};
+
+// The links of a list page to detail pages, the "订单详情" ones aside.
+QList<StatusLink> statusLinks(const QString &page)
+{
+    static const QRegularExpression link(
+        QStringLiteral("<a href=\"([^\"]*bizOrderId=[^\"]*)\">([^<]*)</a>"));
+    QList<QPair<QString, QString>> links;
+    for (auto it = link.globalMatch(page); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        links.append({match.captured(1), match.captured(2)});
+    }
+    const QString twin = QStringLiteral("订单详情");
+    QList<StatusLink> statuses;
+    for (qsizetype i = 0; i < links.size(); ++i) {
+        if (links[i].second == twin)
+            continue;
+        statuses.append({links[i].first, links[i].second,
+                         i + 1 < links.size() && links[i + 1].first == links[i].first &&
+                             links[i + 1].second == twin});
+    }
+    return statuses;
+}
+
+class SimOrderPagesTest : public SimWebTest
+{
+protected:
+    void SetUp() override
+    {
+        SimWebTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        QJsonArray accounts;
+        for (const QString &member : {Buyer, OtherBuyer, Helper})
+            accounts.append(QJsonObject{{QStringLiteral("member"), member},
+                                        {QStringLiteral("password"), Password}});
+        ASSERT_TRUE(sim.addWebAccounts(accounts));
+    }
+
+    QByteArray login(const QString &member) { return sessionOf(submit(member, Password)); }
+
+    SimProcess::Reply boughtPage(const QByteArray &cookie, const QString &query)
+    {
+        return sim.webGet(BoughtList + QLatin1Char('?') + query, cookie);
+    }
+    SimProcess::Reply soldPage(const QByteArray &cookie, const QByteArray &body)
+    {
+        return sim.webPost(SoldList, body, "application/x-www-form-urlencoded", cookie);
+    }
+    QString detailPage(const QByteArray &cookie, const QString &pathAndQuery)
+    {
+        return fromGbk(sim.webGet(pathAndQuery, cookie).body);
+    }
+
+    // The detail addresses the status links of a list page lead to; one
+    // without its "订单详情" twin is marked.
+    QStringList linkedAddresses(const QString &page)
+    {
+        QStringList addresses;
+        for (const StatusLink &link : statusLinks(page))
+            addresses.append(link.withDetailTwin ? link.address
+                                                 : link.address + QStringLiteral(" (no twin)"));
+        return addresses;
+    }
+    QStringList taobaoAddresses(const QStringList &ids)
+    {
+        QStringList addresses;
+        for (const QString &id : ids)
+            addresses.append(sim.webOrigin() + TaobaoDetail + id);
+        return addresses;
+    }
+
+    // Bought orders 5000 … 5000 + count - 1 of Buyer, one a minute; their
+    // numbers newest first.
+    QStringList addBoughtOrders(int count)
+    {
+        QJsonArray orders;
+        QStringList newestFirst;
+        for (int i = 0; i < count; ++i) {
+            const QString id = QString::number(5000 + i);
+            orders.append(boughtJson(id, minutesIn(i)));
+            newestFirst.prepend(id);
+        }
+        EXPECT_TRUE(sim.addWebBought(orders));
+        return newestFirst;
+    }
+    // Trades 700 … 700 + count - 1 of the shop, one a minute; newest first.
+    QStringList addShopTrades(int count)
+    {
+        QJsonArray trades;
+        QStringList newestFirst;
+        for (int i = 0; i < count; ++i) {
+            const QString tid = QString::number(700 + i);
+            trades.append(shopTrade(tid, minutesIn(i)));
+            newestFirst.prepend(tid);
+        }
+        EXPECT_TRUE(sim.addTrades(trades));
+        return newestFirst;
+    }
+};
+
+TEST_F(SimOrderPagesTest, BoughtListComesInPagesOfTwentyWithItsPager)
+{
+    const QStringList newest = addBoughtOrders(45);
+    // Another buyer's orders are not on Buyer's list.
+    ASSERT_TRUE(sim.addWebBought({boughtJson(QStringLiteral("9001"), minutesIn(100),
+                                             QStringLiteral("卖家已发货"), OtherBuyer)}));
+    const QByteArray cookie = login(Buyer);
+    struct Case
+    {
+        int index;      // as the program counts pages: 0 the first request
+        bool wrapPager; // the switch
+        int active;
+        QStringList ids;
+        bool grey; // the greyed next arrow
+    };
+    const QList<Case> cases{
+        {0, false, 1, newest.mid(0, 20), false},
+        {1, false, 2, newest.mid(20, 20), false},
+        {2, false, 3, newest.mid(40), true},
+        {3, false, 1, newest.mid(0, 20), false}, // past the end: page 1 again
+        {2, true, 3, newest.mid(40), false},
+        {3, true, 1, newest.mid(0, 20), false},
+    };
+    for (const Case &c : cases) {
+        const std::string name =
+            "page index " + std::to_string(c.index) + (c.wrapPager ? ", wrapping" : "");
+        ASSERT_TRUE(sim.webSwitch({{QStringLiteral("wrapPager"), c.wrapPager}}));
+        const SimProcess::Reply reply = boughtPage(cookie, boughtQuery(c.index));
+        ASSERT_EQ(reply.status, 200) << name;
+        EXPECT_EQ(reply.header("Content-Type"), "text/html; charset=GBK") << name;
+        const QString page = fromGbk(reply.body);
+        EXPECT_EQ(linkedAddresses(page), taobaoAddresses(c.ids)) << name;
+        for (int n = 1; n <= 3; ++n) {
+            const QString item = n == c.active ? QStringLiteral("<li class=\"item active\">%1</li>")
+                                               : QStringLiteral("<li class=\"item\">%1</li>");
+            EXPECT_TRUE(page.contains(item.arg(n))) << name << ": item " << n;
+        }
+        EXPECT_FALSE(page.contains(QLatin1String("<li class=\"item\">4</li>"))) << name;
+        EXPECT_EQ(page.contains(GreyArrow), c.grey) << name;
+        EXPECT_EQ(page.contains(NextArrow), !c.grey) << name;
+    }
+
+    // No order at all: no pager, which ends the program's paging too.
+    const QString empty =
+        fromGbk(boughtPage(login(OtherBuyer), boughtQuery(0, QStringLiteral("SUCCESS"))).body);
+    EXPECT_TRUE(statusLinks(empty).isEmpty());
+    EXPECT_FALSE(empty.contains(QLatin1String("class=\"item")));
+    EXPECT_FALSE(empty.contains(QLatin1String("paging-arrow")));
+}
+
+TEST_F(SimOrderPagesTest, BoughtListKeepsToTheDatesAndTheStatus)
+{
+    const auto order = [](const char *id, const QString &dealtime, const char *status) {
+        return boughtJson(QString::fromLatin1(id), dealtime, QString::fromUtf8(status));
+    };
+    ASSERT_TRUE(sim.addWebBought({
+        order("11", QStringLiteral("2013-01-04 23:59:59"), "卖家已发货"),
+        order("12", QStringLiteral("2013-01-05 00:00:00"), "快件已签收"),
+        order("13", QStringLiteral("2013-01-05 12:00:00"), "物流运输中"),
+        order("14", QStringLiteral("2013-01-06 08:00:00"), "快件已揽收"),
+        order("15", QStringLiteral("2013-01-06 09:00:00"), "买家已付款"),
+        order("16", QStringLiteral("2013-01-06 10:00:00"), "等待买家付款"),
+        order("17", QStringLiteral("2013-01-06 11:00:00"), "交易关闭"),
+        order("18", QStringLiteral("2013-01-07 23:59:59"), "交易成功"),
+        order("19", QStringLiteral("2013-01-08 00:00:00"), "卖家已发货"),
+        with(order("20", QStringLiteral("2013-01-06 12:00:00"), "卖家已发货"),
+             {{QStringLiteral("layout"), QStringLiteral("tmall")}}),
+    }));
+    const QByteArray cookie = login(Buyer);
+    struct Case
+    {
+        QString status;
+        QString begin;
+        QString end;
+        QStringList ids;
+    };
+    const QString from = QStringLiteral("2013-01-05");
+    const QString to = QStringLiteral("2013-01-07");
+    const QList<Case> cases{
+        {QStringLiteral("SEND"), from, to, words("20 14 13 12")},
+        {QStringLiteral("PAID"), from, to, words("15")},
+        {QStringLiteral("NOT_PAID"), from, to, words("16")},
+        {QStringLiteral("DROP"), from, to, words("17")},
+        {QStringLiteral("SUCCESS"), from, to, words("18")},
+        {QStringLiteral("ALL"), from, to, words("18 20 17 16 15 14 13 12")},
+        {QStringLiteral("SEND"), QStringLiteral("2013-01-01"), QStringLiteral("2013-01-31"),
+         words("19 20 14 13 12 11")},
+        {QStringLiteral("SEND"), QStringLiteral("2013-01-08"), QStringLiteral("2013-01-08"),
+         words("19")},
+    };
+    for (const Case &c : cases) {
+        const std::string name =
+            (c.status + QLatin1Char(' ') + c.begin + QLatin1Char(' ') + c.end).toStdString();
+        const QString page =
+            fromGbk(boughtPage(cookie, boughtQuery(0, c.status, c.begin, c.end)).body);
+        QStringList expected;
+        for (const QString &id : c.ids)
+            expected.append(sim.webOrigin() +
+                            (id == QLatin1String("20") ? TmallDetail : TaobaoDetail) + id);
+        EXPECT_EQ(linkedAddresses(page), expected) << name;
+    }
+    // The link's text is the order's status.
+    const QList<StatusLink> links = statusLinks(
+        fromGbk(boughtPage(cookie, boughtQuery(0, QStringLiteral("SEND"), from, to)).body));
+    ASSERT_EQ(links.size(), 4);
+    EXPECT_EQ(links[0].text, QStringLiteral("卖家已发货"));
+    EXPECT_EQ(links[3].text, QStringLiteral("快件已签收"));
+}
+
+TEST_F(SimOrderPagesTest, SoldListIsPostedPageByPage)
+{
+    const QStringList newest = addShopTrades(45);
+    // Another shop's trade is not on the list.
+    ASSERT_TRUE(sim.addTrades({tradeJson(QStringLiteral("999"), minutesIn(100))}));
+    const QByteArray cookie = login(Helper);
+    struct Case
+    {
+        int pageNum;
+        bool morePages;
+        QStringList ids;
+        bool last;
+    };
+    // The program asks pageNum 0 first, then 1, 2, …; 0 and 1 are both the first page.
+    const QList<Case> cases{
+        {0, false, newest.mid(0, 20), false},
+        {1, false, newest.mid(0, 20), false},
+        {2, false, newest.mid(20, 20), false},
+        {3, false, newest.mid(40), true},
+        {4, false, {}, true},
+        {3, true, newest.mid(40), true},
+        {4, true, {}, true},
+    };
+    for (const Case &c : cases) {
+        const std::string name =
+            "pageNum " + std::to_string(c.pageNum) + (c.morePages ? ", more pages" : "");
+        ASSERT_TRUE(sim.webSwitch({{QStringLiteral("morePages"), c.morePages}}));
+        const SimProcess::Reply reply = soldPage(cookie, soldBody(c.pageNum));
+        ASSERT_EQ(reply.status, 200) << name;
+        EXPECT_EQ(reply.header("Content-Type"), "text/html; charset=GBK") << name;
+        const QString page = fromGbk(reply.body);
+        EXPECT_EQ(linkedAddresses(page), taobaoAddresses(c.ids)) << name;
+        EXPECT_EQ(between(page, QStringLiteral("<li class=\"next-page\">"), QStringLiteral("</li>"))
+                      .contains(QLatin1String("disabled")),
+                  c.last)
+            << name;
+        EXPECT_TRUE(page.contains(c.last ? NextDisabled : NextEnabled)) << name;
+        EXPECT_EQ(page.contains(NoOrder), c.ids.isEmpty()) << name;
+        EXPECT_EQ(page.contains(QStringLiteral("显示更多页码")), c.morePages) << name;
+    }
+    EXPECT_EQ(linkedAddresses(fromGbk(soldPage(login(Member), soldBody(0)).body)),
+              taobaoAddresses(newest.mid(0, 20)))
+        << "the shop's own account sees the same list";
+}
+
+TEST_F(SimOrderPagesTest, SoldListShowsTheStatusTextsAndKeepsToTheTimes)
+{
+    ASSERT_TRUE(sim.addTrades({
+        shopTrade(QStringLiteral("801"), QStringLiteral("2013-01-05 08:29:59")),
+        shopTrade(QStringLiteral("802"), QStringLiteral("2013-01-05 08:30:00"), Shipped),
+        shopTrade(QStringLiteral("803"), QStringLiteral("2013-01-05 09:00:00"),
+                  QStringLiteral("TRADE_FINISHED")),
+        shopTrade(QStringLiteral("804"), QStringLiteral("2013-01-05 10:00:00"),
+                  QStringLiteral("TRADE_CLOSED")),
+        shopTrade(QStringLiteral("805"), QStringLiteral("2013-01-05 11:00:00"),
+                  QStringLiteral("TRADE_CLOSED_BY_TAOBAO")),
+        shopTrade(QStringLiteral("806"), QStringLiteral("2013-01-05 12:00:00"),
+                  QStringLiteral("WAIT_BUYER_PAY")),
+        shopTrade(QStringLiteral("807"), QStringLiteral("2013-01-06 17:45:59")),
+        shopTrade(QStringLiteral("808"), QStringLiteral("2013-01-06 17:46:00")),
+    }));
+    const QByteArray cookie = login(Member);
+    const QString begin = QStringLiteral("2013-01-05 08:30");
+    const QString end = QStringLiteral("2013-01-06 17:45");
+    struct Case
+    {
+        QString status;
+        QString begin;
+        QString end;
+        QStringList ids;
+        QStringList texts;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("ALL"), begin, end, words("807 806 805 804 803 802"),
+         words("买家已付款 等待买家付款 交易关闭 交易关闭 交易成功 卖家已发货")},
+        {QStringLiteral("PAID"), QStringLiteral("2013-01-01 00:00"),
+         QStringLiteral("2013-01-31 23:59"), words("808 807 801"),
+         words("买家已付款 买家已付款 买家已付款")},
+        {QStringLiteral("SEND"), begin, end, words("802"), words("卖家已发货")},
+        {QStringLiteral("DROP"), begin, end, words("805 804"), words("交易关闭 交易关闭")},
+        {QStringLiteral("SUCCESS"), begin, end, words("803"), words("交易成功")},
+        {QStringLiteral("NOT_PAID"), begin, end, words("806"), words("等待买家付款")},
+        {QStringLiteral("SUCCESS"), QStringLiteral("2013-01-06 00:00"), end, {}, {}},
+    };
+    for (const Case &c : cases) {
+        const std::string name = (c.status + QLatin1Char(' ') + c.begin).toStdString();
+        const QString page = fromGbk(soldPage(cookie, soldBody(0, c.status, c.begin, c.end)).body);
+        EXPECT_EQ(linkedAddresses(page), taobaoAddresses(c.ids)) << name;
+        QStringList texts;
+        for (const StatusLink &link : statusLinks(page))
+            texts.append(link.text);
+        EXPECT_EQ(texts, c.texts) << name;
+        EXPECT_EQ(page.contains(NoOrder), c.ids.isEmpty()) << name;
+        EXPECT_TRUE(page.contains(NextDisabled)) << name << ": one page only";
+    }
+}
+
+TEST_F(SimOrderPagesTest, RepeatLinksShowsThePreviousPagesLastOrderAgain)
+{
+    const QStringList bought = addBoughtOrders(25);
+    const QStringList sold = addShopTrades(25);
+    ASSERT_TRUE(sim.webSwitch({{QStringLiteral("repeatLinks"), true}}));
+    const QByteArray buyer = login(Buyer);
+    const QByteArray shop = login(Member);
+    EXPECT_EQ(linkedAddresses(fromGbk(boughtPage(buyer, boughtQuery(0)).body)),
+              taobaoAddresses(bought.mid(0, 20)));
+    EXPECT_EQ(linkedAddresses(fromGbk(boughtPage(buyer, boughtQuery(1)).body)),
+              taobaoAddresses(bought.mid(19)));
+    EXPECT_EQ(linkedAddresses(fromGbk(soldPage(shop, soldBody(1)).body)),
+              taobaoAddresses(sold.mid(0, 20)));
+    EXPECT_EQ(linkedAddresses(fromGbk(soldPage(shop, soldBody(2)).body)),
+              taobaoAddresses(sold.mid(19)));
+}
+
+TEST_F(SimOrderPagesTest, DetailPagesCarryTheMarkersOfTheirLayout)
+{
+    const QJsonObject place{{QStringLiteral("receiver_state"), QStringLiteral("上海")},
+                            {QStringLiteral("receiver_city"), QStringLiteral("上海市")},
+                            {QStringLiteral("receiver_district"), QStringLiteral("浦东新区")},
+                            {QStringLiteral("receiver_zip"), QStringLiteral("200000")}};
+    const QJsonObject tmall{{QStringLiteral("layout"), QStringLiteral("tmall")},
+                            {QStringLiteral("seller_nick"), QStringLiteral("shopB")},
+                            {QStringLiteral("logistics_company"), QStringLiteral("顺丰速运")},
+                            {QStringLiteral("logistics_id"), QStringLiteral("SF9")},
+                            {QStringLiteral("consign_time"), QStringLiteral("2013-01-06 10:00:00")},
+                            {QStringLiteral("real_price"), 20.5},
+                            {QStringLiteral("post_fee"), 8}};
+    const QString day = QStringLiteral("2013-01-05 10:00:00");
+    ASSERT_TRUE(sim.addWebBought({
+        with(boughtJson(QStringLiteral("1001"), day),
+             with(place, {{QStringLiteral("consign_time"), QStringLiteral("2013-01-06 09:00:00")},
+                          {QStringLiteral("logistics_type"), QStringLiteral("快递")},
+                          {QStringLiteral("logistics_company"), QStringLiteral("中通快递")},
+                          {QStringLiteral("logistics_id"), QStringLiteral("ZT1")},
+                          {QStringLiteral("receiver_phone"), QStringLiteral("021-55555555")}})),
+        with(boughtJson(QStringLiteral("1002"), day), with(place, tmall)),
+        with(boughtJson(QStringLiteral("1003"), day, QStringLiteral("交易成功")), place),
+        with(boughtJson(QStringLiteral("1005"), day),
+             {{QStringLiteral("logistics_type"), QStringLiteral("虚拟物品")}}),
+        with(boughtJson(QStringLiteral("1006"), day),
+             with(with(place, tmall),
+                  {{QStringLiteral("receiver_mobile"), QStringLiteral("852-91234567")},
+                   {QStringLiteral("receiver_phone"), QStringLiteral("021-55555555")}})),
+    }));
+    ASSERT_TRUE(sim.addTrades(
+        {with(shopTrade(QStringLiteral("601"), day),
+              {{QStringLiteral("consign_time"), QStringLiteral("2013-01-06 08:00:00")}}),
+         shopTrade(QStringLiteral("602"), day)}));
+    ASSERT_FALSE(
+        isError(QString::fromUtf8(sim.postTop(formOf(signedRequest({{"tid", "601"},
+                                                                    {"out_sid", "SF100"},
+                                                                    {"company_code", "SF"},
+                                                                    {"method", OfflineSend}})))
+                                      .body)));
+    ASSERT_FALSE(isError(QString::fromUtf8(
+        sim.postTop(formOf(signedRequest({{"tid", "602"}, {"method", DummySend}}))).body)));
+
+    struct Case
+    {
+        const char *name;
+        QString member;
+        QString path;
+        QStringList shown; // exactly as the program looks for them, values included
+        QStringList absent;
+    };
+    const QList<Case> cases{
+        {"Taobao, bought",
+         Buyer,
+         TaobaoDetail + QStringLiteral("1001"),
+         {QStringLiteral("<a class=\"user-nick\" href=\"%1/my_taobao.htm\">tb_buyer</a>")
+              .arg(sim.webOrigin()),
+          QStringLiteral("<li class=\" current \"><span class=\"state\">卖家已发货</span></li>"),
+          QStringLiteral("<span class=\"state\">卖家发货</span><span "
+                         "class=\"datetime\">2013-01-06 09:00:00</span></li>"),
+          QStringLiteral("<div class=\"logistics-list\">\n<dl>\n<dt>发货方式：</dt><dd>快递</dd>\n"
+                         "<DT>物流公司：</DT><DD>中通快递</DD>\n<dt>运单号码：</dt><dd><span "
+                         "class=\"log-id\">ZT1</span></dd>"),
+          QStringLiteral("<div class=\"contact-info\"><dl><dt>昵称:</dt><dd><span "
+                         "class=\"nick\">shopA</span></dd></dl></div>"),
+          QStringLiteral("<dt>收货地址:</dt><dd>张三，13800000000，021-55555555，上海 上海市 "
+                         "浦东新区 文三路 1 号，200000</dd>"),
+          QStringLiteral("<div class=\"misc-info\"><dl><dt>订单编号:</dt><dd>1001</dd><dt>付款时间:"
+                         "</dt><dd>2013-01-05 10:00:00</dd>"),
+          QStringLiteral("<li>(快递 : 10.00)</li>"),
+          QStringLiteral("<br>实付款:<strong>35.00</strong>")},
+         {TmallMarker}},
+        {"Taobao, bought, finished: the last step is the current one",
+         Buyer,
+         TaobaoDetail + QStringLiteral("1003"),
+         {QStringLiteral(
+             "<li class=\"last  current \"><span class=\"state\">交易成功</span></li>")},
+         {QStringLiteral("<li class=\" current \">")}},
+        {"Taobao, bought, virtual goods",
+         Buyer,
+         TaobaoDetail + QStringLiteral("1005"),
+         {QStringLiteral("<p class=\"post-type\">(虚拟物品)</p>")},
+         {QStringLiteral("发货方式")}},
+        {"Tmall",
+         Buyer,
+         TmallDetail + QStringLiteral("1002"),
+         {TmallMarker, QStringLiteral("class=\"j_UserNick sn-user-nick\" title=tb_buyer "),
+          QStringLiteral("class=short-dd-nick title=shopB>"),
+          QStringLiteral("<dd class=\"imfor-title\"><h3>订单状态:卖家已发货</h3></dd>"),
+          QStringLiteral("<td class=\"trade-dropdown-title\">发货时间:</td><td "
+                         "class=\"trade-dropdown-data\">2013-01-06 10:00:00</td></tr>"),
+          QStringLiteral("<span>物流:</span><a class=\"logistics-link\" "
+                         "data-company-name=\"顺丰速运\" data-mail-no=\"SF9\">"),
+          QStringLiteral("class=address-detail data-show-address=\"false\">张三，13800000000，，"
+                         "中国大陆，上海，上海市，浦东新区，，文三路 1 号，200000</DIV>"),
+          QStringLiteral("<li class=\"table-list separate-top\"><table><tbody>\n<tr><td>订单编号："
+                         "</td><td><div class=\"trade-imfor-dd imfor-short-dd\">1002</div>"),
+          QStringLiteral("<TD class=trade-dropdown-title>成交时间：</TD><TD "
+                         "class=trade-dropdown-data>2013-01-05 10:00:00</TD>"),
+          QStringLiteral("<TD class=header-content-logistics>运费：<DIV "
+                         "class=font-high-light>8.00</DIV>实付款：<EM>20.50</EM>")},
+         {QStringLiteral("<div class=\"misc-info\">")}},
+        {"Tmall, a mobile of another form in the fourth piece",
+         Buyer,
+         TmallDetail + QStringLiteral("1006"),
+         {QStringLiteral("class=address-detail data-show-address=\"false\">张三，，，852-91234567，"
+                         "021-55555555，上海，上海市，浦东新区，文三路 1 号，200000</DIV>")},
+         {}},
+        {"Taobao, sold",
+         Helper,
+         TaobaoDetail + QStringLiteral("601"),
+         {QStringLiteral("\">tb_seller</a>"),
+          QStringLiteral("<span class=\"nickname\">buyer</span>"),
+          QStringLiteral("<strong>当前订单状态:<span class=\"wait\">卖家已发货</span></strong>"),
+          QStringLiteral("<span class=\"state\">卖家发货</span><span "
+                         "class=\"datetime\">2013-01-06 08:00:00</span></li>"),
+          QStringLiteral("<table class=\"simple-list logistics-info\">\n<tr><th>收货地址:</th><td>"
+                         "<span class=\"addr\">张三，13800000000，，浙江省 杭州市 西湖区 文三路 1 "
+                         "号，000000</span></td></tr>"),
+          QStringLiteral("<tr><th>运送方式:</th><td>快递</td></tr>"),
+          QStringLiteral("<tr><th>物流公司名称:</th><td>SF</td></tr>"),
+          QStringLiteral("<tr><th>运单号:</th><td>SF100 <a "),
+          QStringLiteral("<div class=\"misc-info\"><dl><dt>订单编号:</dt><DD>601</dd><dt>成交时间:"
+                         "</dt><dd>2013-01-05 10:00:00</dd>"),
+          QStringLiteral("<li>(快递 : 0.00 ) </li>"),
+          QStringLiteral("<br>实收款:<strong>12.50</strong>")},
+         {TmallMarker, QStringLiteral("<div class=\"tabs-panels\">")}},
+        {"Taobao, sold, virtual goods",
+         Member,
+         TaobaoDetail + QStringLiteral("602"),
+         {QStringLiteral("<strong>当前订单状态:<span class=\"wait\">卖家已发货</span></strong>"),
+          QStringLiteral("<p class=\"post-type\">(虚拟物品)</p>"),
+          QStringLiteral("<tr><th>运单号:</th><td> <a ")},
+         {QStringLiteral("运送方式")}},
+    };
+    for (const Case &c : cases) {
+        const SimProcess::Reply reply = sim.webGet(c.path, login(c.member));
+        ASSERT_EQ(reply.status, 200) << c.name;
+        EXPECT_EQ(reply.header("Content-Type"), "text/html; charset=GBK") << c.name;
+        const QString page = fromGbk(reply.body);
+        for (const QString &piece : c.shown)
+            EXPECT_TRUE(page.contains(piece)) << c.name << ": " << qPrintable(piece);
+        for (const QString &piece : c.absent)
+            EXPECT_FALSE(page.contains(piece)) << c.name << ": " << qPrintable(piece);
+    }
+}
+
+TEST_F(SimOrderPagesTest, OrdersOfOthersAreNotFound)
+{
+    const QString day = QStringLiteral("2013-01-05 10:00:00");
+    ASSERT_TRUE(sim.addWebBought({boughtJson(QStringLiteral("1001"), day),
+                                  with(boughtJson(QStringLiteral("1002"), day),
+                                       {{QStringLiteral("layout"), QStringLiteral("tmall")}})}));
+    ASSERT_TRUE(sim.addTrades({shopTrade(QStringLiteral("601"), day),
+                               tradeJson(QStringLiteral("602"), day)})); // of the shop "seller"
+    struct Case
+    {
+        const char *name;
+        QString member;
+        QString path;
+    };
+    const QList<Case> cases{
+        {"another buyer's order", OtherBuyer, TaobaoDetail + QStringLiteral("1001")},
+        {"another buyer's Tmall order", OtherBuyer, TmallDetail + QStringLiteral("1002")},
+        {"a bought order seen by a shop", Member, TaobaoDetail + QStringLiteral("1001")},
+        {"another shop's trade", Member, TaobaoDetail + QStringLiteral("602")},
+        {"a shop's trade seen by a buyer", Buyer, TaobaoDetail + QStringLiteral("601")},
+        {"a Tmall order at Taobao's address", Buyer, TaobaoDetail + QStringLiteral("1002")},
+        {"a Taobao order at Tmall's address", Buyer, TmallDetail + QStringLiteral("1001")},
+        {"no such order", Buyer, TaobaoDetail + QStringLiteral("4242")},
+        {"no order number", Buyer, QStringLiteral("/trade/detail/trade_item_detail.htm")},
+    };
+    for (const Case &c : cases) {
+        const SimProcess::Reply reply = sim.webGet(c.path, login(c.member));
+        EXPECT_EQ(reply.status, 200) << c.name;
+        const QString page = fromGbk(reply.body);
+        EXPECT_TRUE(page.contains(QStringLiteral("没有找到订单"))) << c.name;
+        for (const QString &marker : OrderNumberMarkers)
+            EXPECT_FALSE(page.contains(marker)) << c.name << ": " << qPrintable(marker);
+    }
+}
+
+TEST_F(SimOrderPagesTest, WithoutASessionTheLoginFormComesInPlace)
+{
+    ASSERT_TRUE(sim.addWebBought({boughtJson(QStringLiteral("1001"), minutesIn(0))}));
+    ASSERT_TRUE(sim.addTrades({shopTrade(QStringLiteral("601"), minutesIn(0))}));
+    const std::function<SimProcess::Reply(const QByteArray &)> requests[] = {
+        [this](const QByteArray &cookie) { return boughtPage(cookie, boughtQuery()); },
+        [this](const QByteArray &cookie) { return soldPage(cookie, soldBody(0)); },
+        [this](const QByteArray &cookie) {
+            return sim.webGet(TaobaoDetail + QStringLiteral("601"), cookie);
+        },
+        [this](const QByteArray &cookie) {
+            return sim.webGet(TmallDetail + QStringLiteral("1001"), cookie);
+        },
+    };
+    const QList<QByteArray> cookies{{}, "_tb_session=0123456789abcdef0123456789abcdef"};
+    for (const QByteArray &cookie : cookies) {
+        for (const auto &request : requests) {
+            const SimProcess::Reply reply = request(cookie);
+            EXPECT_EQ(reply.status, 200);
+            EXPECT_EQ(reply.header("Content-Type"), "text/html; charset=GBK");
+            const QString page = fromGbk(reply.body);
+            EXPECT_TRUE(page.contains(TimeoutMarker)) << qPrintable(page);
+            for (const QString &tag : LoginFields)
+                EXPECT_TRUE(page.contains(tag)) << qPrintable(tag);
+            for (const QString &marker : OrderNumberMarkers)
+                EXPECT_FALSE(page.contains(marker)) << qPrintable(marker);
+            EXPECT_TRUE(statusLinks(page).isEmpty());
+        }
+    }
+    for (const QJsonValue &fetch : sim.webFetches())
+        EXPECT_EQ(fetch[QStringLiteral("member")].toString(), QString());
+    EXPECT_FALSE(loginPage().contains(TimeoutMarker)) << "only in place of another page";
+}
+
+TEST_F(SimOrderPagesTest, SessionLostEndsTheSessionOnePageAtATime)
+{
+    ASSERT_TRUE(sim.addWebBought({boughtJson(QStringLiteral("1001"), minutesIn(0))}));
+    const QString detail = TaobaoDetail + QStringLiteral("1001");
+    const auto lost = [](const QString &page) {
+        return page.contains(TimeoutMarker) && !page.contains(QStringLiteral("<dt>订单编号:</dt>"));
+    };
+    const QByteArray first = login(Buyer);
+    ASSERT_FALSE(lost(detailPage(first, detail)));
+    ASSERT_TRUE(sim.webSwitch({{QStringLiteral("sessionLost"), 2}}));
+
+    EXPECT_TRUE(lost(detailPage(first, detail)));
+    // The session is over everywhere; a page without a session uses up nothing.
+    EXPECT_TRUE(lost(fromGbk(boughtPage(first, boughtQuery()).body)));
+    EXPECT_EQ(sim.webGet(QStringLiteral("/my_taobao.htm"), first).status, 302);
+    // A new login is ended by the next page again, the one after that holds.
+    const QByteArray second = login(Buyer);
+    EXPECT_TRUE(lost(fromGbk(boughtPage(second, boughtQuery()).body)));
+    const QByteArray third = login(Buyer);
+    EXPECT_FALSE(lost(detailPage(third, detail)));
+    EXPECT_FALSE(lost(fromGbk(boughtPage(third, boughtQuery()).body)));
+
+    QStringList members;
+    for (const QJsonValue &fetch : sim.webFetches())
+        members.append(fetch[QStringLiteral("member")].toString());
+    EXPECT_EQ(members, (QStringList{Buyer, Buyer, QString(), Buyer, Buyer, Buyer}))
+        << "the member of the session the request came with";
+}
+
+TEST_F(SimOrderPagesTest, DetailErrorsSendTheBrowserWhereNothingListens)
+{
+    ASSERT_TRUE(sim.addWebBought({boughtJson(QStringLiteral("1001"), minutesIn(0))}));
+    const QByteArray cookie = login(Buyer);
+    const QString detail = TaobaoDetail + QStringLiteral("1001");
+    ASSERT_TRUE(sim.webSwitch({{QStringLiteral("detailErrors"), 2}}));
+    EXPECT_EQ(boughtPage(cookie, boughtQuery()).status, 200) << "list pages are not affected";
+    for (const QString &path : {detail, TmallDetail + QStringLiteral("1001")}) {
+        const SimProcess::Reply reply = sim.webGet(path, cookie);
+        EXPECT_EQ(reply.status, 302) << qPrintable(path);
+        EXPECT_EQ(reply.header("Location"), "http://127.0.0.1:1/") << qPrintable(path);
+    }
+    EXPECT_TRUE(connectionRefused(1)) << "nothing listens on port 1";
+    const QString page = detailPage(cookie, detail);
+    EXPECT_TRUE(page.contains(QStringLiteral("<dt>订单编号:</dt><dd>1001</dd>")))
+        << qPrintable(page);
+    EXPECT_EQ(sim.webFetches().size(), 4) << "the failed fetches are recorded too";
+}
+
+TEST_F(SimOrderPagesTest, LoadingShowsTheAddressStillLoading)
+{
+    const QString day = QStringLiteral("2013-01-05 10:00:00");
+    ASSERT_TRUE(sim.addWebBought({boughtJson(QStringLiteral("1001"), day),
+                                  with(boughtJson(QStringLiteral("1002"), day),
+                                       {{QStringLiteral("layout"), QStringLiteral("tmall")}})}));
+    ASSERT_TRUE(sim.addTrades({shopTrade(QStringLiteral("601"), day)}));
+    struct Case
+    {
+        const char *name;
+        QString member;
+        QString path;
+        QString loading; // the address as the page writes it while it loads
+        QString loaded;
+    };
+    const QList<Case> cases{
+        {"Taobao, bought", Buyer, TaobaoDetail + QStringLiteral("1001"),
+         QStringLiteral("<dt>收货地址:</dt><dd>正在加载中</dd>"),
+         QStringLiteral("<dt>收货地址:</dt><dd>张三，")},
+        {"Tmall", Buyer, TmallDetail + QStringLiteral("1002"),
+         QStringLiteral("data-show-address=\"false\">正在加载中</DIV>"),
+         QStringLiteral("data-show-address=\"false\">张三，")},
+        {"Taobao, sold", Member, TaobaoDetail + QStringLiteral("601"),
+         QStringLiteral("<span class=\"addr\">正在加载中</span>"),
+         QStringLiteral("<span class=\"addr\">张三，")},
+    };
+    for (const Case &c : cases) {
+        const QByteArray cookie = login(c.member);
+        ASSERT_TRUE(sim.webSwitch({{QStringLiteral("loading"), 1}}));
+        const QString loading = detailPage(cookie, c.path);
+        EXPECT_TRUE(loading.contains(c.loading)) << c.name << ": " << qPrintable(loading);
+        EXPECT_TRUE(std::any_of(OrderNumberMarkers.cbegin(), OrderNumberMarkers.cend(),
+                                [&loading](const QString &m) { return loading.contains(m); }))
+            << c.name << ": the rest of the page is there";
+        EXPECT_TRUE(detailPage(cookie, c.path).contains(c.loaded)) << c.name;
+    }
+}
+
+TEST_F(SimOrderPagesTest, RecordHoldsTheRequestsAsSent)
+{
+    const QByteArray buyer = login(Buyer);
+    const QByteArray shop = login(Helper);
+    boughtPage(buyer, boughtQuery(1, QStringLiteral("SEND")));
+    soldPage(shop, soldBody(0, QStringLiteral("PAID")));
+    sim.webGet(TaobaoDetail + QStringLiteral("1001"), buyer);
+    sim.webGet(TmallDetail + QStringLiteral("1002"));
+    sim.webGet(QStringLiteral("/my_taobao.htm"), buyer);
+
+    const QJsonArray fetches = sim.webFetches();
+    ASSERT_EQ(fetches.size(), 4) << "only order list and detail pages";
+    const QList<QStringList> expected{
+        {QStringLiteral("GET"), BoughtList, boughtQuery(1, QStringLiteral("SEND")), QString(),
+         Buyer},
+        {QStringLiteral("POST"), SoldList, QString(),
+         QString::fromUtf8(soldBody(0, QStringLiteral("PAID"))), Helper},
+        {QStringLiteral("GET"), QStringLiteral("/trade/detail/trade_item_detail.htm"),
+         QStringLiteral("bizOrderId=1001"), QString(), Buyer},
+        {QStringLiteral("GET"), QStringLiteral("/detail/orderdetail.htm"),
+         QStringLiteral("bizOrderId=1002"), QString(), QString()},
+    };
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (qsizetype i = 0; i < fetches.size(); ++i) {
+        const QJsonObject fetch = fetches[i].toObject();
+        EXPECT_EQ(fetch.keys(), (QStringList{QStringLiteral("body"), QStringLiteral("member"),
+                                             QStringLiteral("method"), QStringLiteral("path"),
+                                             QStringLiteral("query"), QStringLiteral("time")}));
+        const QStringList actual{
+            fetch[QStringLiteral("method")].toString(), fetch[QStringLiteral("path")].toString(),
+            fetch[QStringLiteral("query")].toString(), fetch[QStringLiteral("body")].toString(),
+            fetch[QStringLiteral("member")].toString()};
+        EXPECT_EQ(actual, expected[i]) << i;
+        const QDateTime time =
+            QDateTime::fromString(fetch[QStringLiteral("time")].toString(), Qt::ISODate);
+        EXPECT_LE(qAbs(time.secsTo(now)), 600) << i;
+    }
+}
+
+TEST_F(SimOrderPagesTest, BoughtOrdersComeFromTheCommandLineAndAreReplacedByNumber)
+{
+    folder.write(QStringLiteral("bought.json"),
+                 QJsonDocument(QJsonArray{boughtJson(QStringLiteral("1001"), minutesIn(0)),
+                                          boughtJson(QStringLiteral("1002"), minutesIn(1))})
+                     .toJson());
+    SimProcess other;
+    SimProcess::Options options;
+    options.webAccountsFile = folder.file(QStringLiteral("accounts.json"));
+    options.webBoughtFile = folder.file(QStringLiteral("bought.json"));
+    ASSERT_TRUE(other.start(options)) << qPrintable(other.errorString());
+    ASSERT_TRUE(other.addWebAccounts(
+        {QJsonObject{{QStringLiteral("member"), Buyer}, {QStringLiteral("password"), Password}}}));
+    const QByteArray cookie =
+        sessionOf(other.webPost(LoginPath,
+                                formBody({{QStringLiteral("TPL_username"), Buyer},
+                                          {QStringLiteral("TPL_password"), Password}},
+                                         gbk),
+                                "application/x-www-form-urlencoded"));
+    const auto texts = [&] {
+        QStringList texts;
+        for (const StatusLink &link : statusLinks(
+                 fromGbk(other.webGet(BoughtList + QLatin1Char('?') + boughtQuery(), cookie).body)))
+            texts.append(link.text);
+        return texts;
+    };
+    EXPECT_EQ(texts(), (QStringList{QStringLiteral("卖家已发货"), QStringLiteral("卖家已发货")}));
+    ASSERT_TRUE(other.addWebBought(
+        {boughtJson(QStringLiteral("1002"), minutesIn(1), QStringLiteral("交易成功"))}));
+    EXPECT_EQ(texts(), (QStringList{QStringLiteral("交易成功"), QStringLiteral("卖家已发货")}));
+}
+
 // --- The process ---------------------------------------------------------------------
 
 TEST(SimLife, StateSurvivesRestart)
@@ -1247,6 +2093,8 @@ TEST(SimLife, RefusesToStartWithBadOptions)
     TestFolder folder;
     folder.write(QStringLiteral("object.json"), "{\"member\":\"a\",\"password\":\"p\"}");
     folder.write(QStringLiteral("nopassword.json"), "[{\"member\":\"a\"}]");
+    folder.write(QStringLiteral("nodealtime.json"),
+                 "[{\"member\":\"a\",\"bizOrderId\":\"1\",\"status\":\"x\"}]");
     struct Case
     {
         const char *name;
@@ -1283,6 +2131,18 @@ TEST(SimLife, RefusesToStartWithBadOptions)
         {"web account without password",
          credentials + QStringList{QStringLiteral("--web-accounts"),
                                    folder.file(QStringLiteral("nopassword.json"))},
+         1},
+        {"web bought orders missing",
+         credentials + QStringList{QStringLiteral("--web-bought"),
+                                   QStringLiteral("/nonexistent/bought.json")},
+         1},
+        {"web bought orders not a list",
+         credentials + QStringList{QStringLiteral("--web-bought"),
+                                   folder.file(QStringLiteral("object.json"))},
+         1},
+        {"web bought order without deal time",
+         credentials + QStringList{QStringLiteral("--web-bought"),
+                                   folder.file(QStringLiteral("nodealtime.json"))},
          1},
     };
     for (const Case &c : cases) {

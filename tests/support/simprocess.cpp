@@ -91,6 +91,8 @@ bool SimProcess::start(const Options &options)
         arguments << QStringLiteral("--web-port") << QString::number(options.webPort);
     if (!options.webAccountsFile.isEmpty())
         arguments << QStringLiteral("--web-accounts") << options.webAccountsFile;
+    if (!options.webBoughtFile.isEmpty())
+        arguments << QStringLiteral("--web-bought") << options.webBoughtFile;
 
     m_process.setProgram(simPath());
     m_process.setArguments(arguments);
@@ -252,6 +254,16 @@ bool SimProcess::webSwitch(const QJsonObject &switches)
 QJsonArray SimProcess::webLogins()
 {
     return getArray(QStringLiteral("/sim/web/logins"));
+}
+
+bool SimProcess::addWebBought(const QJsonArray &orders)
+{
+    return postJson(QStringLiteral("/sim/web/bought"), QJsonDocument(orders));
+}
+
+QJsonArray SimProcess::webFetches()
+{
+    return getArray(QStringLiteral("/sim/web/fetches"));
 }
 
 bool SimProcess::stop(int timeoutMs)

@@ -27,6 +27,7 @@ public:
         int port = 0;            // 0: a free port
         int webPort = 0;         // --web-port; 0: a free port
         QString webAccountsFile; // --web-accounts
+        QString webBoughtFile;   // --web-bought
     };
 
     // An HTTP answer; status 0 when none came (time-out, refused connection).
@@ -93,11 +94,19 @@ public:
     QJsonArray trades();
 
     // The web side's control: accounts ({"member", "password"}), switches
-    // ("captcha", "slider", "ie6", "noform": counts; "quicklogin",
-    // "unreachable": true or false) and the record of login submits.
+    // ("captcha", "slider", "ie6", "noform", "detailErrors", "sessionLost",
+    // "loading": counts; "quicklogin", "unreachable", "wrapPager",
+    // "morePages", "repeatLinks": true or false) and the record of login
+    // submits.
     bool addWebAccounts(const QJsonArray &accounts);
     bool webSwitch(const QJsonObject &switches);
     QJsonArray webLogins();
+    // Bought orders of the buyer accounts ({"member", "bizOrderId", "status",
+    // "dealtime", …}; an order number already known is replaced), and the
+    // record of the order list and detail pages asked for ({"time",
+    // "method", "path", "query", "body", "member"}).
+    bool addWebBought(const QJsonArray &orders);
+    QJsonArray webFetches();
 
     // Asks the simulator to stop and waits for it to end; true when it ended
     // by itself with exit code 0.

@@ -1,6 +1,7 @@
-// parcelon-sim: a local stand-in for the TOP API and Taobao's web login. It
-// serves the TOP address and the control endpoints on one port of 127.0.0.1
-// and the web pages on a second, announces both addresses on standard output
+// parcelon-sim: a local stand-in for the TOP API and Taobao's web side (the
+// login, the order list and order detail pages). It serves the TOP address
+// and the control endpoints on one port of 127.0.0.1 and the web pages on a
+// second, announces both addresses on standard output
 // (two lines) and stops on /sim/stop, SIGTERM or SIGINT, or when the process
 // that started it goes away.
 
@@ -81,7 +82,7 @@ int main(int argc, char *argv[])
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("A local stand-in for the TOP API and Taobao's web login."));
+        QStringLiteral("A local stand-in for the TOP API and Taobao's web pages."));
     parser.addHelpOption();
     const QCommandLineOption secretOption(
         QStringLiteral("secret"), QStringLiteral("Application secret requests are signed with."),
@@ -116,8 +117,13 @@ int main(int argc, char *argv[])
         QStringLiteral("JSON array of {\"member\", \"password\"}: who can log in on the web "
                        "pages."),
         QStringLiteral("FILE"));
+    const QCommandLineOption webBoughtOption(
+        QStringLiteral("web-bought"),
+        QStringLiteral("JSON array of the bought orders of the buyer accounts, each {\"member\", "
+                       "\"bizOrderId\", \"status\", \"dealtime\", …}."),
+        QStringLiteral("FILE"));
     parser.addOptions({secretOption, sessionOption, portOption, appKeyOption, stateOption,
-                       seedOption, clockOption, webPortOption, webAccountsOption});
+                       seedOption, clockOption, webPortOption, webAccountsOption, webBoughtOption});
     parser.process(app);
 
     if (parser.value(secretOption).isEmpty() || parser.value(sessionOption).isEmpty()) {
@@ -169,6 +175,13 @@ int main(int argc, char *argv[])
         QJsonArray accounts;
         if (!readArray(file, QStringLiteral("accounts"), &accounts, &error) ||
             !server.addWebAccounts(accounts, &error))
+            return fail(QStringLiteral("cannot read %1: %2").arg(file, error));
+    }
+    if (parser.isSet(webBoughtOption)) {
+        const QString file = parser.value(webBoughtOption);
+        QJsonArray orders;
+        if (!readArray(file, QStringLiteral("bought orders"), &orders, &error) ||
+            !server.addWebBought(orders, &error))
             return fail(QStringLiteral("cannot read %1: %2").arg(file, error));
     }
     server.saveState();

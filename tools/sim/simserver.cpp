@@ -1,5 +1,7 @@
 #include "simserver.h"
 
+#include "orderpages.h"
+
 #include <httplib.h>
 
 #include <QJsonDocument>
@@ -7,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -191,6 +194,12 @@ bool SimServer::addWebAccounts(const QJsonArray &accounts, QString *error)
     return m_web.addAccounts(accounts, error);
 }
 
+bool SimServer::addWebBought(const QJsonArray &orders, QString *error)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_web.addBought(orders, error);
+}
+
 bool SimServer::waitForStopRequest(int milliseconds)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
@@ -270,6 +279,13 @@ void SimServer::routes()
         std::lock_guard<std::mutex> lock(m_mutex);
         replyJson(res, m_web.logins());
     });
+    m_http->Post("/sim/web/bought", [this](const httplib::Request &req, httplib::Response &res) {
+        handleWebBought(req, res);
+    });
+    m_http->Get("/sim/web/fetches", [this](const httplib::Request &, httplib::Response &res) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        replyJson(res, m_web.fetches());
+    });
 }
 
 void SimServer::webRoutes(httplib::Server &server)
@@ -289,6 +305,15 @@ void SimServer::webRoutes(httplib::Server &server)
     server.Get(R"(/ie6\.htm)", [](const httplib::Request &, httplib::Response &res) {
         replyPage(res, WebPages::ie6Page());
     });
+    const auto orderPage = [this](OrderPage kind) {
+        return [this, kind](const httplib::Request &req, httplib::Response &res) {
+            handleOrderPage(req, res, kind);
+        };
+    };
+    server.Get(R"(/trade/itemlist/listBoughtItems\.htm)", orderPage(OrderPage::BoughtList));
+    server.Post(R"(/trade/itemlist/list_sold_items\.htm)", orderPage(OrderPage::SoldList));
+    server.Get(R"(/trade/detail/trade_item_detail\.htm)", orderPage(OrderPage::TaobaoDetail));
+    server.Get(R"(/detail/orderdetail\.htm)", orderPage(OrderPage::TmallDetail));
 }
 
 void SimServer::handleTop(const httplib::Request &req, httplib::Response &res)
@@ -537,6 +562,20 @@ void SimServer::handleWebSwitch(const httplib::Request &req, httplib::Response &
     replyOk(res, state);
 }
 
+void SimServer::handleWebBought(const httplib::Request &req, httplib::Response &res)
+{
+    QJsonDocument document;
+    if (!readJson(req, res, &document))
+        return;
+    if (!document.isArray())
+        return replyBadRequest(res, QStringLiteral("expected a JSON array of bought orders"));
+    std::lock_guard<std::mutex> lock(m_mutex);
+    QString error;
+    if (!m_web.addBought(document.array(), &error))
+        return replyBadRequest(res, error);
+    replyOk(res, QJsonObject{{QStringLiteral("bought"), m_web.bought().count()}});
+}
+
 void SimServer::handleLoginPage(httplib::Response &res)
 {
     WebPages::LoginPage page;
@@ -593,21 +632,121 @@ QString SimServer::sessionMember(const httplib::Request &req)
 
 QString SimServer::sessionMemberLocked(const httplib::Request &req) const
 {
+    return m_web.memberOf(sessionLocked(req));
+}
+
+QByteArray SimServer::sessionLocked(const httplib::Request &req) const
+{
     const auto cookies = req.headers.equal_range("Cookie");
     for (auto it = cookies.first; it != cookies.second; ++it) {
         const QByteArray session =
             WebPages::cookieValue(QByteArray::fromStdString(it->second), SimWeb::SessionCookie());
-        const QString member = m_web.memberOf(session);
-        if (!member.isEmpty())
-            return member;
+        if (!m_web.memberOf(session).isEmpty())
+            return session;
     }
-    return QString();
+    return QByteArray();
+}
+
+void SimServer::handleOrderPage(const httplib::Request &req, httplib::Response &res, OrderPage kind)
+{
+    const std::string::size_type mark = req.target.find('?');
+    const QByteArray query = mark == std::string::npos
+                                 ? QByteArray()
+                                 : QByteArray::fromStdString(req.target.substr(mark + 1));
+    const QByteArray body = QByteArray::fromStdString(req.body);
+    // The sold list's filter comes as a posted form, every other page's in the query.
+    const QHash<QString, QString> fields =
+        WebPages::readForm(kind == OrderPage::SoldList ? body : query);
+    const bool detail = kind == OrderPage::TaobaoDetail || kind == OrderPage::TmallDetail;
+
+    QByteArray page;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const QByteArray session = sessionLocked(req);
+        const QString member = m_web.memberOf(session);
+        m_web.recordFetch(QJsonObject{
+            {QStringLiteral("time"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
+            {QStringLiteral("method"), QString::fromStdString(req.method)},
+            {QStringLiteral("path"), QString::fromStdString(req.path)},
+            {QStringLiteral("query"), QString::fromUtf8(query)},
+            {QStringLiteral("body"), QString::fromUtf8(body)},
+            {QStringLiteral("member"), member}});
+        if (detail && m_web.takeDetailError()) {
+            // A detail page that does not load: the browser is sent to a port
+            // of 127.0.0.1 where nothing listens (port 1), its connection is
+            // refused, and it shows its own error page, as when Taobao cannot
+            // be reached. The program then fetches the same page again.
+            return redirect(res, "http://127.0.0.1:1/");
+        }
+        // Without a session, or with one the switch ends now, the login form
+        // comes in place of the page, as Taobao's does after a time-out.
+        if (member.isEmpty() || m_web.loseSession(session))
+            page = WebPages::loginPage(m_web.pageInPlace());
+        else
+            page = orderPageLocked(kind, member, fields);
+    }
+    replyPage(res, page);
+}
+
+QByteArray SimServer::orderPageLocked(OrderPage kind, const QString &member,
+                                      const QHash<QString, QString> &fields)
+{
+    // A member "shop:name" is a helper account of the shop "shop" and sees its orders.
+    const QString shop = member.section(QLatin1Char(':'), 0, 0);
+    const QString origin = webOrigin();
+    switch (kind) {
+    case OrderPage::BoughtList: {
+        const QList<WebOrder> orders =
+            selectOrders(m_web.bought().ofMember(member), ListFilter::boughtList(fields));
+        // No page parameters: the first page. A page past the end (or no
+        // page at all) shows the first page again, its item active.
+        bool isNumber = false;
+        int number = fields.value(QStringLiteral("pageNum")).toInt(&isNumber);
+        if (!isNumber || number < 1 || number > ListPage::pageCountOf(orders.size()))
+            number = 1;
+        return OrderPages::boughtList(member, ListPage::of(orders, number, m_web.repeatLinks()),
+                                      origin, m_web.wrapPager());
+    }
+    case OrderPage::SoldList: {
+        QList<WebOrder> trades;
+        for (const SimTrade &trade : m_shop.trades()) {
+            if (trade.value(QStringLiteral("seller_nick")) == shop)
+                trades.append(soldOrder(trade, m_shop.lastShipment(trade.tid())));
+        }
+        const QList<WebOrder> orders = selectOrders(trades, ListFilter::soldList(fields));
+        // The site counts its pages from 1 and takes 0 (the program's first
+        // request) for the first page too. A page past the end has no orders.
+        const int number = qMax(fields.value(QStringLiteral("pageNum")).toInt(), 1);
+        return OrderPages::soldList(member, ListPage::of(orders, number, m_web.repeatLinks()),
+                                    origin, m_web.morePages());
+    }
+    case OrderPage::TaobaoDetail:
+    case OrderPage::TmallDetail: {
+        const QString id = fields.value(QStringLiteral("bizOrderId"));
+        std::optional<WebOrder> order;
+        if (const WebOrder *bought = m_web.bought().find(member, id)) {
+            order = *bought;
+        } else if (const SimTrade *trade = m_shop.trade(id)) {
+            if (trade->value(QStringLiteral("seller_nick")) == shop)
+                order = soldOrder(*trade, m_shop.lastShipment(id));
+        }
+        // Each layout on its own address: a Tmall order is not shown at
+        // Taobao's address, nor a Taobao order at Tmall's.
+        const bool tmallPath = kind == OrderPage::TmallDetail;
+        if (!order || (order->layout == WebOrder::Layout::Tmall) != tmallPath)
+            return OrderPages::notFound(id);
+        return OrderPages::detail(*order, origin, m_web.takeLoading());
+    }
+    }
+    return QByteArray();
 }
 
 std::string SimServer::webAddress(const QString &pathAndQuery) const
 {
-    return QStringLiteral("http://127.0.0.1:%1%2")
-        .arg(m_webPort.load())
-        .arg(pathAndQuery)
-        .toStdString();
+    return (webOrigin() + pathAndQuery).toStdString();
+}
+
+QString SimServer::webOrigin() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_webPort.load());
 }

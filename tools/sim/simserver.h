@@ -7,6 +7,7 @@
 #include "topmethods.h"
 #include "toprequestcheck.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QList>
 #include <QString>
@@ -60,6 +61,8 @@ public:
     int startWeb(int port);
     // Adds web accounts (see SimWeb::addAccounts).
     bool addWebAccounts(const QJsonArray &accounts, QString *error);
+    // Adds bought orders of the buyer accounts (see BoughtOrders::add).
+    bool addWebBought(const QJsonArray &orders, QString *error);
 
     // Waits at most `milliseconds` for a stop asked over HTTP; true once asked.
     bool waitForStopRequest(int milliseconds);
@@ -91,6 +94,7 @@ private:
     void handleStop(httplib::Response &res);
     void handleWebAccounts(const httplib::Request &req, httplib::Response &res);
     void handleWebSwitch(const httplib::Request &req, httplib::Response &res);
+    void handleWebBought(const httplib::Request &req, httplib::Response &res);
 
     // The web pages.
     void webRoutes(httplib::Server &server);
@@ -100,13 +104,23 @@ private:
     // sent to the login page.
     void handleMemberPage(const httplib::Request &req, httplib::Response &res,
                           QByteArray (*page)(const QString &member));
+    // The order list pages and the order detail pages.
+    enum class OrderPage { BoughtList, SoldList, TaobaoDetail, TmallDetail };
+    void handleOrderPage(const httplib::Request &req, httplib::Response &res, OrderPage kind);
+    // An order page for the logged-in `member`; the caller holds the mutex.
+    QByteArray orderPageLocked(OrderPage kind, const QString &member,
+                               const QHash<QString, QString> &fields);
     // The member of the request's session cookie; empty without a valid
     // session. The first takes the mutex itself, the second is for a caller
     // that holds it.
     QString sessionMember(const httplib::Request &req);
     QString sessionMemberLocked(const httplib::Request &req) const;
+    // The open session of the request's cookies; empty when there is none.
+    QByteArray sessionLocked(const httplib::Request &req) const;
     // An absolute address on the web origin.
     std::string webAddress(const QString &pathAndQuery) const;
+    // "http://127.0.0.1:PORT" of the web pages.
+    QString webOrigin() const;
     // Stops the web listener and waits for its thread; nothing when it is not running.
     void stopWeb();
     // Adds the trades waiting for the sold list's page just answered.

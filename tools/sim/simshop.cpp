@@ -42,17 +42,9 @@ bool isDigits(const QString &text)
            std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); });
 }
 
-// Newest first; among trades created in the same second the higher order
-// number first, comparing numeric order numbers by value.
 bool newerThan(const SimTrade &a, const SimTrade &b)
 {
-    const QString ca = a.created(), cb = b.created();
-    if (ca != cb)
-        return ca > cb;
-    const QString ta = a.tid(), tb = b.tid();
-    if (isDigits(ta) && isDigits(tb) && ta.size() != tb.size())
-        return ta.size() > tb.size();
-    return ta > tb;
+    return SimShop::isNewer(a.created(), a.tid(), b.created(), b.tid());
 }
 
 bool statusMatches(const QString &wanted, const QString &status)
@@ -131,6 +123,16 @@ bool SimShop::isValidTime(const QString &text)
     // The exact length keeps texts comparable as strings (no single-digit
     // months or hours slip through).
     return text.size() == 19 && QDateTime::fromString(text, TimeFormat()).isValid();
+}
+
+bool SimShop::isNewer(const QString &timeA, const QString &idA, const QString &timeB,
+                      const QString &idB)
+{
+    if (timeA != timeB)
+        return timeA > timeB;
+    if (isDigits(idA) && isDigits(idB) && idA.size() != idB.size())
+        return idA.size() > idB.size();
+    return idA > idB;
 }
 
 bool SimShop::addTrades(const QJsonArray &trades, bool keepKnown, QString *error)
@@ -248,6 +250,15 @@ QJsonArray SimShop::shipmentsJson() const
                                  {QStringLiteral("out_sid"), shipment.outSid},
                                  {QStringLiteral("company_code"), shipment.companyCode}});
     return array;
+}
+
+const SimShipment *SimShop::lastShipment(const QString &tid) const
+{
+    for (auto it = m_shipments.crbegin(); it != m_shipments.crend(); ++it) {
+        if (it->tid == tid)
+            return &*it;
+    }
+    return nullptr;
 }
 
 QJsonObject SimShop::toJson() const

@@ -69,6 +69,11 @@ public:
     // The date-time format of "created" and of the date filters.
     static const QString &TimeFormat();
     static bool isValidTime(const QString &text);
+    // The order of every list: newest first by the time ("yyyy-MM-dd
+    // HH:mm:ss"); in the same second the higher order number first, numeric
+    // order numbers compared by value.
+    static bool isNewer(const QString &timeA, const QString &idA, const QString &timeB,
+                        const QString &idB);
 
     // Adds trades from JSON trade objects; a trade whose tid is known replaces
     // the old one, unless `keepKnown` is set, which leaves known trades as they
@@ -77,6 +82,7 @@ public:
 
     int tradeCount() const { return int(m_trades.size()); }
     const SimTrade *trade(const QString &tid) const;
+    const QList<SimTrade> &trades() const { return m_trades; }
     QJsonArray tradesJson() const;
 
     // Matching trades newest first, cut to the requested page.
@@ -89,6 +95,8 @@ public:
     // Records the shipment and marks the trade as waiting for the buyer.
     void ship(const SimShipment &shipment);
     QJsonArray shipmentsJson() const;
+    // The last shipment of a trade (a resend replaces the first); null when none.
+    const SimShipment *lastShipment(const QString &tid) const;
 
     // The whole state: trades with their status, memos and shipments.
     QJsonObject toJson() const;

@@ -74,6 +74,18 @@ bool SimWeb::readSwitches(const QJsonObject &object, SwitchChange *change, QStri
             flag = &result.quickLogin;
         else if (key == QLatin1String("unreachable"))
             flag = &result.unreachable;
+        else if (key == QLatin1String("detailErrors"))
+            count = &result.detailErrors;
+        else if (key == QLatin1String("sessionLost"))
+            count = &result.sessionLost;
+        else if (key == QLatin1String("loading"))
+            count = &result.loading;
+        else if (key == QLatin1String("wrapPager"))
+            flag = &result.wrapPager;
+        else if (key == QLatin1String("morePages"))
+            flag = &result.morePages;
+        else if (key == QLatin1String("repeatLinks"))
+            flag = &result.repeatLinks;
         if (count) {
             const qint64 number = value.isDouble() ? value.toInteger(-1) : -1;
             if (number < 0 || number > MaxUses) {
@@ -105,6 +117,12 @@ void SimWeb::applySwitches(const SwitchChange &change)
     m_ie6 = change.ie6.value_or(m_ie6);
     m_noform = change.noform.value_or(m_noform);
     m_quickLogin = change.quickLogin.value_or(m_quickLogin);
+    m_detailErrors = change.detailErrors.value_or(m_detailErrors);
+    m_sessionLost = change.sessionLost.value_or(m_sessionLost);
+    m_loading = change.loading.value_or(m_loading);
+    m_wrapPager = change.wrapPager.value_or(m_wrapPager);
+    m_morePages = change.morePages.value_or(m_morePages);
+    m_repeatLinks = change.repeatLinks.value_or(m_repeatLinks);
 }
 
 QJsonObject SimWeb::switchesJson() const
@@ -113,7 +131,13 @@ QJsonObject SimWeb::switchesJson() const
                        {QStringLiteral("slider"), m_slider},
                        {QStringLiteral("ie6"), m_ie6},
                        {QStringLiteral("noform"), m_noform},
-                       {QStringLiteral("quicklogin"), m_quickLogin}};
+                       {QStringLiteral("quicklogin"), m_quickLogin},
+                       {QStringLiteral("detailErrors"), m_detailErrors},
+                       {QStringLiteral("sessionLost"), m_sessionLost},
+                       {QStringLiteral("loading"), m_loading},
+                       {QStringLiteral("wrapPager"), m_wrapPager},
+                       {QStringLiteral("morePages"), m_morePages},
+                       {QStringLiteral("repeatLinks"), m_repeatLinks}};
 }
 
 WebPages::LoginPage SimWeb::pageToShow()
@@ -175,4 +199,38 @@ SimWeb::LoginOutcome SimWeb::login(const QHash<QString, QString> &form, const QD
 QString SimWeb::memberOf(const QByteArray &session) const
 {
     return session.isEmpty() ? QString() : m_sessions.value(session);
+}
+
+WebPages::LoginPage SimWeb::pageInPlace() const
+{
+    WebPages::LoginPage page;
+    page.captcha = m_captcha > 0;
+    page.slider = m_slider > 0;
+    page.inPlace = true;
+    return page;
+}
+
+bool SimWeb::loseSession(const QByteArray &session)
+{
+    if (m_sessionLost <= 0 || !m_sessions.contains(session))
+        return false;
+    --m_sessionLost;
+    m_sessions.remove(session);
+    return true;
+}
+
+bool SimWeb::takeDetailError()
+{
+    if (m_detailErrors <= 0)
+        return false;
+    --m_detailErrors;
+    return true;
+}
+
+bool SimWeb::takeLoading()
+{
+    if (m_loading <= 0)
+        return false;
+    --m_loading;
+    return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "weborders.h"
 #include "webpages.h"
 
 #include <QDateTime>
@@ -11,11 +12,13 @@
 
 #include <optional>
 
-// The state of Taobao's web login side: the members who can log in, the
-// sessions of those who did, the switches that make the login harder or
-// send it elsewhere, and the record of every login submit. Kept in memory
-// only: the accounts come again from --web-accounts or the control endpoint
-// at every start. Not thread-safe; the server serialises access.
+// The state of Taobao's web side: the members who can log in, the sessions
+// of those who did, the bought orders of the buyer accounts, the switches
+// that make the login harder, send it elsewhere or trouble the order pages,
+// and the records of every login submit and every order page asked for.
+// Kept in memory only: the accounts and bought orders come again from
+// --web-accounts, --web-bought or the control endpoints at every start. Not
+// thread-safe; the server serialises access.
 class SimWeb
 {
 public:
@@ -40,6 +43,13 @@ public:
         std::optional<int> noform;
         std::optional<bool> quickLogin;
         std::optional<bool> unreachable; // carried out by the server: it owns the listener
+        // The order pages.
+        std::optional<int> detailErrors;
+        std::optional<int> sessionLost;
+        std::optional<int> loading;
+        std::optional<bool> wrapPager;
+        std::optional<bool> morePages;
+        std::optional<bool> repeatLinks;
     };
 
     // The cookie that carries the session.
@@ -69,6 +79,29 @@ public:
     // The member a session belongs to; empty for an unknown session.
     QString memberOf(const QByteArray &session) const;
 
+    // The login page shown in place of an order page when the session is
+    // missing or lost.
+    WebPages::LoginPage pageInPlace() const;
+    // Takes one use of "sessionLost" for an open session and ends it: from
+    // now on its cookie counts for nothing. False when the switch is off or
+    // the session is not open.
+    bool loseSession(const QByteArray &session);
+    // Each takes one use of "detailErrors" or "loading"; false when it is off.
+    bool takeDetailError();
+    bool takeLoading();
+    bool wrapPager() const { return m_wrapPager; }
+    bool morePages() const { return m_morePages; }
+    bool repeatLinks() const { return m_repeatLinks; }
+
+    // The bought orders (see BoughtOrders::add).
+    bool addBought(const QJsonArray &orders, QString *error) { return m_bought.add(orders, error); }
+    const BoughtOrders &bought() const { return m_bought; }
+
+    // Every request for an order list or detail page: time, method, path,
+    // query and body as sent, and the member of its session.
+    void recordFetch(const QJsonObject &fetch) { m_fetches.append(fetch); }
+    const QJsonArray &fetches() const { return m_fetches; }
+
     // Every login submit: member, time, ok, reason; never the password.
     const QJsonArray &logins() const { return m_logins; }
 
@@ -80,5 +113,13 @@ private:
     int m_ie6 = 0;
     int m_noform = 0;
     bool m_quickLogin = false;
+    int m_detailErrors = 0;
+    int m_sessionLost = 0;
+    int m_loading = 0;
+    bool m_wrapPager = false;
+    bool m_morePages = false;
+    bool m_repeatLinks = false;
     QJsonArray m_logins;
+    BoughtOrders m_bought;
+    QJsonArray m_fetches;
 };

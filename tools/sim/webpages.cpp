@@ -7,8 +7,6 @@ namespace WebPages {
 
 const char *const ContentType = "text/html; charset=GBK";
 
-namespace {
-
 QString document(const QString &title, const QString &body)
 {
     return QStringLiteral("<!DOCTYPE html>\n"
@@ -18,6 +16,8 @@ QString document(const QString &title, const QString &body)
                           "</head>\n<body>\n%2</body>\n</html>\n")
         .arg(title, body);
 }
+
+namespace {
 
 // The picture code as an inline image, so that a person trying the demo can
 // read it; the code is always 8888.
@@ -45,6 +45,10 @@ QByteArray loginPage(const LoginPage &page)
 {
     QString body = QStringLiteral("<div class=\"login-box\">\n"
                                   "<h3 class=\"login-title\">密码登录</h3>\n");
+    // Written as Taobao's own page writes it, the id without quotes.
+    if (page.inPlace)
+        body += QStringLiteral("<div style=\"display: none\" id=j_message class=\"login-msg msg\">"
+                               "</div>\n");
     if (!page.message.isEmpty())
         body += QStringLiteral("<div id=\"J_Message\" class=\"error\">%1</div>\n")
                     .arg(page.message.toHtmlEscaped());

@@ -19,7 +19,13 @@ struct LoginPage
     bool captcha = false; // the picture code and its field J_CheckCode
     bool slider = false;  // the slider and its hidden field J_SliderDone
     QString message;      // the error line; empty: none
+    // Shown in place of a page that needs a session: carries the hidden
+    // message line by which the program tells a lost session.
+    bool inPlace = false;
 };
+
+// An HTML document of the stand-in's style, with the GBK charset declared.
+QString document(const QString &title, const QString &body);
 
 QByteArray loginPage(const LoginPage &page);
 // "我的淘宝" of the logged-in member.

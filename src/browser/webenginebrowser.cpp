@@ -166,9 +166,15 @@ void WebEngineBrowser::fetchFinished(QNetworkReply *reply)
     reply->deleteLater();
     m_address = reply->url(); // where the redirects ended
     // An answer with an HTTP status is a page, whatever the status (a 404
-    // shows its body); a reply without one never reached a server.
-    if (reply->error() != QNetworkReply::NoError &&
-        !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+    // shows its body); a reply without one never reached a server. A
+    // connection that failed after a redirect keeps the redirect's status,
+    // so the network errors (those below the content errors) fail the load
+    // whatever status the reply carries.
+    const QNetworkReply::NetworkError error = reply->error();
+    const bool networkFailed =
+        error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+    if (networkFailed || (error != QNetworkReply::NoError &&
+                          !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())) {
         showFailure(m_address, reply->errorString());
         return;
     }

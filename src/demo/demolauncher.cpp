@@ -128,18 +128,29 @@ bool DemoLauncher::startSimulator(const QString &programFolder, bool firstStart,
                           QStringLiteral("--state"),   folder.filePath(stateFileName())};
     // The demo's buyer and shop log in on the stand-in's web pages with the
     // password the demo store keeps for them.
-    const QString webAccounts = folder.filePath(QStringLiteral("demo-web-accounts.json"));
+    // Its web pages show demo_buyer's bought orders, the same the store
+    // starts with.
+    const DemoShop shop(QDateTime::currentDateTime());
+    const struct
     {
-        QFile file(webAccounts);
-        const QByteArray json = DemoShop::webAccountsJson();
+        const char *option;
+        const char *file;
+        QByteArray json;
+    } webFiles[] = {
+        {"--web-accounts", "demo-web-accounts.json", DemoShop::webAccountsJson()},
+        {"--web-bought", "demo-web-bought.json", shop.webBoughtJson()},
+    };
+    for (const auto &web : webFiles) {
+        const QString name = folder.filePath(QLatin1String(web.file));
+        QFile file(name);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate,
                        QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-            file.write(json) != json.size()) {
-            *error = QStringLiteral("cannot write %1: %2").arg(webAccounts, file.errorString());
+            file.write(web.json) != web.json.size()) {
+            *error = QStringLiteral("cannot write %1: %2").arg(name, file.errorString());
             return false;
         }
+        arguments << QLatin1String(web.option) << name;
     }
-    arguments << QStringLiteral("--web-accounts") << webAccounts;
     if (firstStart) {
         const QString seed = folder.filePath(QStringLiteral("demo-seed.json"));
         QFile file(seed);

@@ -212,6 +212,67 @@ QByteArray DemoShop::seedJson() const
     return QJsonDocument(array).toJson(QJsonDocument::Indented);
 }
 
+QList<DemoShop::BoughtOrder> DemoShop::boughtOrders() const
+{
+    QList<BoughtOrder> orders;
+    int n = 0;
+    for (const Bought &bought : m_bought) {
+        const Trade &trade = m_trades.at(bought.tradeIndex);
+        const bool byAddress =
+            bought.match != Match::OrderNumberOnly && bought.match != Match::ReceiverOnly;
+        const bool byOrder =
+            bought.match != Match::AddressOnly && bought.match != Match::ReceiverOnly;
+        const bool byReceiver =
+            bought.match != Match::AddressOnly && bought.match != Match::OrderNumberOnly;
+        // The supplier writes what it was told; where a way of matching is
+        // not meant to work the text differs as it does in real life.
+        BoughtOrder order;
+        order.bizOrderId = QStringLiteral("29%1").arg(qint64(7715500000) + qint64(++n) * 4241, 16,
+                                                      10, QLatin1Char('0'));
+        order.soldTid = byOrder ? trade.tid : QString();
+        order.dealtime = trade.created.addSecs(600);
+        order.consignTime = order.dealtime.addSecs(3600);
+        order.realPrice = trade.totalFee * 0.62;
+        order.postFee = trade.postFee;
+        order.logisticsType =
+            bought.match == Match::Virtual ? QStringLiteral("虚拟物品") : QStringLiteral("快递");
+        order.logisticsCompany = bought.company;
+        order.logisticsId = bought.waybill;
+        order.addr = byAddress ? joinedAddress(trade) : trade.city + trade.district + trade.address;
+        order.receiverName =
+            byReceiver ? trade.receiverName : trade.receiverName.left(1) + QStringLiteral("先生");
+        order.receiverMobile = trade.receiverMobile;
+        order.receiverPhone = trade.receiverPhone;
+        order.sellerNick = QStringLiteral("供货商%1号店").arg(bought.tradeIndex % 4 + 1);
+        orders.append(order);
+    }
+    return orders;
+}
+
+QByteArray DemoShop::webBoughtJson() const
+{
+    QJsonArray orders;
+    for (const BoughtOrder &order : boughtOrders())
+        orders.append(QJsonObject{
+            {QStringLiteral("member"), buyerAccount()},
+            {QStringLiteral("bizOrderId"), order.bizOrderId},
+            {QStringLiteral("status"), QStringLiteral("卖家已发货")},
+            {QStringLiteral("dealtime"), timeText(order.dealtime)},
+            {QStringLiteral("real_price"), QString::number(order.realPrice, 'f', 2)},
+            {QStringLiteral("post_fee"), QString::number(order.postFee, 'f', 2)},
+            {QStringLiteral("consign_time"), timeText(order.consignTime)},
+            {QStringLiteral("logistics_type"), order.logisticsType},
+            {QStringLiteral("logistics_company"), order.logisticsCompany},
+            {QStringLiteral("logistics_id"), order.logisticsId},
+            {QStringLiteral("seller_nick"), order.sellerNick},
+            {QStringLiteral("receiver_name"), order.receiverName},
+            {QStringLiteral("receiver_mobile"), order.receiverMobile},
+            {QStringLiteral("receiver_phone"), order.receiverPhone},
+            {QStringLiteral("addr"), order.addr},
+        });
+    return QJsonDocument(orders).toJson(QJsonDocument::Compact);
+}
+
 QByteArray DemoShop::webAccountsJson()
 {
     QJsonArray accounts;
@@ -251,33 +312,13 @@ void DemoShop::fillStore(Database &db, const PasswordCipher &cipher, const QStri
             "bizOrderId_fk,real_price,post_fee,consign_time,logistics_type,logistics_company,"
             "logistics_id,addr,receiver_name,receiver_mobile,receiver_phone,seller_nick) "
             "values (1,?,1,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-        int n = 0;
-        for (const Bought &bought : m_bought) {
-            const Trade &trade = m_trades.at(bought.tradeIndex);
-            const bool byAddress =
-                bought.match != Match::OrderNumberOnly && bought.match != Match::ReceiverOnly;
-            const bool byOrder =
-                bought.match != Match::AddressOnly && bought.match != Match::ReceiverOnly;
-            const bool byReceiver =
-                bought.match != Match::AddressOnly && bought.match != Match::OrderNumberOnly;
-            // The supplier writes what it was told; where a way of matching
-            // is not meant to work the text differs as it does in real life.
-            const QString address =
-                byAddress ? joinedAddress(trade) : trade.city + trade.district + trade.address;
-            const QString receiver = byReceiver
-                                         ? trade.receiverName
-                                         : trade.receiverName.left(1) + QStringLiteral("先生");
-            const QDateTime bought_at = trade.created.addSecs(600);
-            order.bindAll({buyerAccount(), timeText(bought_at),
-                           QStringLiteral("29%1").arg(qint64(7715500000) + qint64(++n) * 4241, 16,
-                                                      10, QLatin1Char('0')),
-                           byOrder ? trade.tid : QString(), trade.totalFee * 0.62, trade.postFee,
-                           timeText(bought_at.addSecs(3600)),
-                           bought.match == Match::Virtual ? QStringLiteral("虚拟物品")
-                                                          : QStringLiteral("快递"),
-                           bought.company, bought.waybill, address, receiver, trade.receiverMobile,
-                           trade.receiverPhone,
-                           QStringLiteral("供货商%1号店").arg(bought.tradeIndex % 4 + 1)});
+        for (const BoughtOrder &bought : boughtOrders()) {
+            order.bindAll({buyerAccount(), timeText(bought.dealtime), bought.bizOrderId,
+                           bought.soldTid, bought.realPrice, bought.postFee,
+                           timeText(bought.consignTime), bought.logisticsType,
+                           bought.logisticsCompany, bought.logisticsId, bought.addr,
+                           bought.receiverName, bought.receiverMobile, bought.receiverPhone,
+                           bought.sellerNick});
             order.exec();
             order.reset();
         }

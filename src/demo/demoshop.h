@@ -54,6 +54,24 @@ public:
     // The trades as the stand-in's seed file (a JSON array).
     QByteArray seedJson() const;
 
+    // One bought order: what the supplier's order of a sold order says.
+    struct BoughtOrder
+    {
+        QString bizOrderId;
+        QString soldTid; // the sold order it serves, when the supplier noted it
+        QDateTime dealtime;
+        QDateTime consignTime;
+        double realPrice = 0;
+        double postFee = 0;
+        QString logisticsType, logisticsCompany, logisticsId;
+        QString addr, receiverName, receiverMobile, receiverPhone;
+        QString sellerNick; // the supplier
+    };
+    QList<BoughtOrder> boughtOrders() const;
+    // The bought orders as the stand-in's web pages show them to demo_buyer
+    // (a JSON array for its --web-bought file).
+    QByteArray webBoughtJson() const;
+
     // Writes the accounts (the seller authorized with `session` and Appkey A),
     // the logistics companies and the bought orders into the store, in one
     // transaction. Throws StoreError.

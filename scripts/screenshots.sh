@@ -9,6 +9,7 @@
 #   docs/screenshots/demo-3-shipped.png           after the batch
 # and of the web login in demo mode (web pages interface):
 #   docs/screenshots/login-picture-code.png       the login panel asking for a code
+#   docs/screenshots/web-download-progress.png    the bought orders' detail pages downloading
 # The demo steps click the toolbar at fixed places of the 1280x860 window.
 # Needs a built tree (scripts/build.sh); BUILD_DIR overrides ./build.
 set -eu
@@ -135,8 +136,43 @@ login_shot() {
     wait "$app" 2>/dev/null || true
 }
 
+# The main window's id as it is now.
+main_window() {
+    for _ in $(seq 1 20); do
+        id="$(xdotool search --onlyvisible --name '^Parcelon V' 2>/dev/null | head -n 1)" || true
+        if [ -n "$id" ]; then
+            echo "$id"
+            return 0
+        fi
+        sleep 0.5
+    done
+    return 1
+}
+
+# demo_buyer logs in and downloads the bought orders by pages.
+download_shot() {
+    sleep 2                     # the windows of the program before are gone
+    QTWEBENGINE_DISABLE_SANDBOX=1 "$BIN/parcelon" --demo --data-dir "$WORK/demo-download" >/dev/null 2>&1 &
+    app=$!
+    wait_for_window "选择发货接口"
+    sleep 0.5
+    xdotool key Return          # "模拟访问淘宝网页发货"
+    sleep 3
+    xdotool mousemove --window "$(main_window)" 268 70 click 1     # 登录 (bought side)
+    sleep 3
+    # The window may have been made anew for the embedded browser: look again.
+    xdotool mousemove --window "$(main_window)" 364 70 click 1     # 下载订单(买)
+    sleep 1.5
+    xdotool key Return          # 是
+    sleep 3
+    screen web-download-progress
+    kill "$app" 2>/dev/null || true
+    wait "$app" 2>/dev/null || true
+}
+
 mkdir -p "$OUT"
 shot main-window 0
 shot main-window-association 3
 demo_shots
 login_shot
+download_shot

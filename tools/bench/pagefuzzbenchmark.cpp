@@ -288,8 +288,9 @@ bool wellFormed(const DetailParse &parse, int side)
 struct PageTime
 {
     qsizetype size;
-    double parserMs;
-    double readerMs;
+    double parserMs;  // both sides
+    double readerMs;  // both sides
+    double oneReadMs; // the slowest single read: one reader, one side, as the program reads
     double totalMs() const { return parserMs + readerMs; }
 };
 
@@ -357,25 +358,37 @@ int PageFuzzBenchmark::run(const QStringList &arguments)
         const QString page = maker.make(kind == 0 ? LargePage : kind == 1 ? MiddlePage : 0);
         characters += double(page.size());
 
-        timer.start();
-        const DetailParse bought = parseDetailPage(page, 0, account, tmallMarker);
-        const DetailParse sold = parseDetailPage(page, 1, account, tmallMarker);
-        const qint64 parsedNs = timer.nsecsElapsed();
+        // The program reads a page once, by one reader for one side; each
+        // read is timed on its own.
+        qint64 oneReadNs = 0;
+        const auto timed = [&](auto &&read) {
+            timer.start();
+            read();
+            const qint64 ns = timer.nsecsElapsed();
+            oneReadNs = std::max(oneReadNs, ns);
+            return ns;
+        };
+        DetailParse bought, sold;
+        const qint64 parsedNs =
+            timed([&] { bought = parseDetailPage(page, 0, account, tmallMarker); }) +
+            timed([&] { sold = parseDetailPage(page, 1, account, tmallMarker); });
+        qint64 readNs = 0;
         for (int side = 0; side < 2; ++side) {
             ListPaging paging;
-            readListPage(page, baseUrl, side, statusTexts, detailForms, paging);
+            readNs +=
+                timed([&] { readListPage(page, baseUrl, side, statusTexts, detailForms, paging); });
             linksFound += paging.detailLinks.size();
         }
-        const qint64 totalNs = timer.nsecsElapsed();
 
         if (!wellFormed(bought, 0) || !wellFormed(sold, 1))
             ++malformed;
-        times.push_back({page.size(), double(parsedNs) / 1e6, double(totalNs - parsedNs) / 1e6});
+        times.push_back(
+            {page.size(), double(parsedNs) / 1e6, double(readNs) / 1e6, double(oneReadNs) / 1e6});
     }
 
     const auto slowest =
         std::max_element(times.begin(), times.end(), [](const PageTime &a, const PageTime &b) {
-            return a.totalMs() < b.totalMs();
+            return a.oneReadMs < b.oneReadMs;
         });
     std::vector<double> totals, parserTimes, readerTimes;
     for (const PageTime &t : times) {
@@ -390,9 +403,10 @@ int PageFuzzBenchmark::run(const QStringList &arguments)
     std::printf("pagefuzz: %d pages (seed %d), %.1f MB in all; each page read by the detail "
                 "parser (both sides) and the list reader (both sides); sizes in characters\n",
                 *pages, *seed, characters / double(LargePage));
-    std::printf("slowest page:   %.2f ms (%lld characters; parser %.2f ms, list reader %.2f ms)\n",
-                slowest->totalMs(), static_cast<long long>(slowest->size), slowest->parserMs,
-                slowest->readerMs);
+    std::printf("slowest read:   %.2f ms (one reader, one side; a page of %lld characters, "
+                "all four reads %.2f ms: parser %.2f ms, list reader %.2f ms)\n",
+                slowest->oneReadMs, static_cast<long long>(slowest->size), slowest->totalMs(),
+                slowest->parserMs, slowest->readerMs);
     std::printf("median:         %.3f ms a page (parser %.3f ms, list reader %.3f ms)\n",
                 median(totals), median(parserTimes), median(readerTimes));
     std::printf("1 MB pages:     %.2f ms per MB (%d pages)\n", largeRate, largeCount);
@@ -402,7 +416,7 @@ int PageFuzzBenchmark::run(const QStringList &arguments)
                     largeRate / middleRate);
     std::printf("links taken:    %lld\n", static_cast<long long>(linksFound));
     std::printf("target: under %.0f ms a page: %s\n", TargetMsPerPage,
-                qPrintable(BenchSupport::verdict(slowest->totalMs() < TargetMsPerPage)));
+                qPrintable(BenchSupport::verdict(slowest->oneReadMs < TargetMsPerPage)));
     std::printf("records well formed: %s (%d pages not)\n",
                 qPrintable(BenchSupport::verdict(malformed == 0)), malformed);
     std::printf("no crash: ok\n");

@@ -16,7 +16,8 @@ TEST(AppSettings, MissingFileOrKeysMeanDefaults)
     EXPECT_EQ(missing.top.appkeyB, QStringLiteral("73941602"));
 
     folder.write(QStringLiteral("parcelon.ini"),
-                 "[web]\ntrade_host=http://127.0.0.1:8123\n"
+                 "[web]\ntrade_host=http://127.0.0.1:8123\ndetail_pause_ms=0\n"
+                 "click_pause_ms=abc\nanswer_pause_ms=-5\n"
                  "[top]\nurl=http://127.0.0.1:9000/router/rest\nsecret_b=bbbb\n"
                  "[tools]\ncalculator=gnome-calculator\n");
     const AppSettings s = AppSettings::load(folder.file(QStringLiteral("parcelon.ini")));
@@ -25,6 +26,11 @@ TEST(AppSettings, MissingFileOrKeysMeanDefaults)
     EXPECT_EQ(s.top.url, QStringLiteral("http://127.0.0.1:9000/router/rest"));
     EXPECT_EQ(s.tools.calculator, QStringLiteral("gnome-calculator"));
     EXPECT_EQ(s.cipher.suffix, CipherSettings::defaults().suffix);
+    // A pause may be shortened to nothing; a value that is no whole number of
+    // at least 0 keeps the default.
+    EXPECT_EQ(s.web.detailPauseMs, 0);
+    EXPECT_EQ(s.web.clickPauseMs, 1000);
+    EXPECT_EQ(s.web.answerPauseMs, 2000);
     EXPECT_TRUE(s.validationError().isEmpty());
 }
 
@@ -44,6 +50,7 @@ TEST(AppSettings, SavedFileIsOwnerOnlyAndReadsBack)
     AppSettings s = AppSettings::defaults();
     s.top.secretA = QStringLiteral("0123456789abcdef0123456789abcdef");
     s.web.tmallTitleDomain = QStringLiteral("天猫Tmall.com,x");
+    s.web.detailPauseMs = 250;
     const QString file = folder.file(QStringLiteral("parcelon.ini"));
     ASSERT_TRUE(s.save(file));
     const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
@@ -53,6 +60,7 @@ TEST(AppSettings, SavedFileIsOwnerOnlyAndReadsBack)
     const AppSettings back = AppSettings::load(file);
     EXPECT_EQ(back.top.secretA, s.top.secretA);
     EXPECT_EQ(back.web.tmallTitleDomain, s.web.tmallTitleDomain);
+    EXPECT_EQ(back.web.detailPauseMs, 250);
     EXPECT_EQ(back.cipher.alphabet, s.cipher.alphabet);
 }
 

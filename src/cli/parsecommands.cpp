@@ -4,6 +4,7 @@
 #include "clicommands.h"
 #include "clicontext.h"
 #include "commandline.h"
+#include "listfilteroptions.h"
 #include "session/workspace.h"
 #include "taobao/detailpageparser.h"
 #include "taobao/pagetext.h"
@@ -11,16 +12,6 @@
 #include <QFile>
 
 namespace {
-
-// The side named on the command line: 0 bought, 1 sold, -1 neither.
-int sideOf(const QString &word)
-{
-    if (word == QLatin1String("bought"))
-        return 0;
-    if (word == QLatin1String("sold"))
-        return 1;
-    return -1;
-}
 
 // A value on one output line: tabs and line breaks written as \t, \r, \n.
 QString escaped(const QString &value)
@@ -51,10 +42,11 @@ int runParseDetailCommand(CliContext &context, const QStringList &arguments)
         return context.usage(QStringLiteral("parse-detail needs one FILE"));
     if (!line.has(QStringLiteral("side")))
         return context.usage(QStringLiteral("parse-detail needs --side bought|sold"));
-    const int side = sideOf(line.value(QStringLiteral("side")));
-    if (side < 0)
+    OrderSide orderSide = OrderSide::Source;
+    if (!ListFilterOptions::parseSide(line.value(QStringLiteral("side")), &orderSide))
         return context.usage(QStringLiteral("--side takes bought or sold, not %1")
                                  .arg(line.value(QStringLiteral("side"))));
+    const int side = orderSide == OrderSide::Source ? 0 : 1;
 
     // The file first, so that a wrong name changes nothing in the data folder.
     const QString fileName = line.positionals().first();

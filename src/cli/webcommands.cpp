@@ -25,16 +25,6 @@ namespace {
 // the submit and the page after it, each within the browser's own deadline.
 constexpr int LoginTimeoutMs = 180000;
 
-// The side named on the command line: 0 bought, 1 sold, -1 neither.
-int sideOf(const QString &word)
-{
-    if (word == QLatin1String("bought"))
-        return 0;
-    if (word == QLatin1String("sold"))
-        return 1;
-    return -1;
-}
-
 // Logs `name` in on `side` with its stored password, as "登录" does; Done or
 // the exit status after the reason was written.
 int logIn(CliContext &context, int side, const QString &name, WebLogin &webLogin)
@@ -84,11 +74,13 @@ int prepare(CliContext &context, const CommandLine &line, const QString &command
 {
     if (!line.isValid())
         return context.usage(line.error());
-    if (line.positionals().size() != 1 || sideOf(line.positionals().first()) < 0)
+    OrderSide orderSide = OrderSide::Source;
+    if (line.positionals().size() != 1 ||
+        !ListFilterOptions::parseSide(line.positionals().first(), &orderSide))
         return context.usage(QStringLiteral("%1 needs bought or sold").arg(command));
     if (!line.has(QStringLiteral("account")))
         return context.usage(QStringLiteral("%1 needs --account NAME").arg(command));
-    *side = sideOf(line.positionals().first());
+    *side = orderSide == OrderSide::Source ? 0 : 1;
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return context.fail(QStringLiteral("web commands need a graphical application object"));
     if (!context.startWorkspace())

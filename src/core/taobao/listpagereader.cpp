@@ -16,53 +16,6 @@ bool isSpace(QChar c)
     return c.isSpace() || c == QChar(0xA0);
 }
 
-// The few entities a link's address and text hold on these pages; others
-// stay as written.
-QString decodeEntities(const QString &text)
-{
-    if (!text.contains(QLatin1Char('&')))
-        return text;
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        const qsizetype end = c == QLatin1Char('&') ? text.indexOf(QLatin1Char(';'), i) : -1;
-        if (end < 0 || end - i > 10) {
-            out.append(c);
-            continue;
-        }
-        const QStringView name = QStringView(text).mid(i + 1, end - i - 1);
-        QChar decoded;
-        if (name == u"amp")
-            decoded = QLatin1Char('&');
-        else if (name == u"lt")
-            decoded = QLatin1Char('<');
-        else if (name == u"gt")
-            decoded = QLatin1Char('>');
-        else if (name == u"quot")
-            decoded = QLatin1Char('"');
-        else if (name == u"apos" || name == u"#39")
-            decoded = QLatin1Char('\'');
-        else if (name == u"nbsp")
-            decoded = QLatin1Char(' ');
-        else if (name.startsWith(u'#')) {
-            bool ok = false;
-            const uint code = name.startsWith(u"#x") || name.startsWith(u"#X")
-                                  ? name.mid(2).toUInt(&ok, 16)
-                                  : name.mid(1).toUInt(&ok, 10);
-            if (ok && code > 0 && code < 0x10000)
-                decoded = QChar(char16_t(code));
-        }
-        if (decoded.isNull()) {
-            out.append(c);
-            continue;
-        }
-        out.append(decoded);
-        i = end;
-    }
-    return out;
-}
-
 // The link's text as a browser shows it: tags left out, entities decoded,
 // runs of blanks as one space, trimmed.
 QString linkText(QStringView inner)
@@ -82,7 +35,7 @@ QString linkText(QStringView inner)
         }
         text.append(c);
     }
-    text = decodeEntities(text);
+    text = DecodeEntities(text);
     QString collapsed;
     collapsed.reserve(text.size());
     bool blank = false;
@@ -155,7 +108,7 @@ QString hrefOf(QStringView tag)
             value = tag.mid(valueStart, i - valueStart);
         }
         if (name.compare(u"href", Qt::CaseInsensitive) == 0)
-            return decodeEntities(value.toString().trimmed());
+            return DecodeEntities(value.toString().trimmed());
     }
     return QString();
 }

@@ -17,6 +17,12 @@ QString QuotedSQL(const QString &text);
 // its end. When a non-empty marker is not found the result is empty.
 QString TextBetween(const QString &source, const QString &start, const QString &end);
 
+// The text with the character references of XML and HTML written out: the
+// five named entities (&amp; &lt; &gt; &quot; &apos;), &nbsp; and numeric
+// references (&#39; &#x4E2D;). Anything else that starts with "&" stays as
+// written.
+QString DecodeEntities(const QString &text);
+
 // Splits `text` at `separator`. With limit > 0 at most `limit` pieces are cut
 // and the last item holds the unsplit rest; with limit <= 0 every occurrence
 // splits. An empty separator gives the whole text as one item. Pending events

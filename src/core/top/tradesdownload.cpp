@@ -23,59 +23,12 @@ QString downloadingCaption()
     return QStringLiteral("正在下载订单中...");
 }
 
-// The five predefined XML entities and numeric character references: the
-// reply is XML, so a "&" or "<" inside a value arrives written as an entity.
-QString xmlDecoded(const QString &text)
-{
-    if (!text.contains(QLatin1Char('&')))
-        return text;
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        const qsizetype end = c == QLatin1Char('&') ? text.indexOf(QLatin1Char(';'), i) : -1;
-        if (end < 0 || end - i > 10) {
-            out += c;
-            continue;
-        }
-        const QString name = text.mid(i + 1, end - i - 1);
-        QString replacement;
-        if (name == QLatin1String("amp"))
-            replacement = QStringLiteral("&");
-        else if (name == QLatin1String("lt"))
-            replacement = QStringLiteral("<");
-        else if (name == QLatin1String("gt"))
-            replacement = QStringLiteral(">");
-        else if (name == QLatin1String("quot"))
-            replacement = QStringLiteral("\"");
-        else if (name == QLatin1String("apos"))
-            replacement = QStringLiteral("'");
-        else if (name.startsWith(QLatin1Char('#'))) {
-            bool ok = false;
-            const uint code = name.startsWith(QLatin1String("#x"), Qt::CaseInsensitive)
-                                  ? name.mid(2).toUInt(&ok, 16)
-                                  : name.mid(1).toUInt(&ok, 10);
-            if (ok && code > 0 && code <= 0x10FFFF) {
-                const char32_t codePoint = code;
-                replacement = QString::fromUcs4(&codePoint, 1);
-            }
-        }
-        if (replacement.isEmpty()) {
-            out += c;
-            continue;
-        }
-        out += replacement;
-        i = end;
-    }
-    return out;
-}
-
 // The text of one element of a trade piece.
 QString element(const QString &piece, const char *tag)
 {
     const QString name = QString::fromLatin1(tag);
-    return xmlDecoded(TextBetween(piece, QLatin1Char('<') + name + QLatin1Char('>'),
-                                  QStringLiteral("</") + name + QLatin1Char('>')));
+    return DecodeEntities(TextBetween(piece, QLatin1Char('<') + name + QLatin1Char('>'),
+                                      QStringLiteral("</") + name + QLatin1Char('>')));
 }
 
 // An amount as a number for the store; null (the column's default) when the

@@ -27,12 +27,12 @@
 #include "session/shell.h"
 #include "session/workspace.h"
 #include "shippingcontroller.h"
-#include "webdownloadcontroller.h"
 #include "store/parameters.h"
 #include "store/storeerror.h"
 #include "taobao/weblogin.h"
 #include "top/networktoptransport.h"
 #include "top/topclient.h"
+#include "webdownloadcontroller.h"
 
 #include <QAction>
 #include <QCheckBox>

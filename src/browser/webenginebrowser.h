@@ -36,7 +36,7 @@ public:
 
     // Runs `source` in every document this browser completes, in the main
     // frame and in every sub-frame, once the document is parsed.
-    void addPageScript(const QString &source);
+    void addPageScript(const QString &source) override;
 
     // The page the browser loads into (owned by the browser).
     QWebEnginePage *page() const { return m_page; }

@@ -107,6 +107,7 @@ MainWindow::MainWindow(Workspace &workspace, const WindowSeams &seams, QWidget *
     buildCentralArea();
     buildShipping(seams.topTransport);
     buildLogin(seams.browsers);
+    m_shipping->setSendBrowser(seams.browsers.send);
     buildTray();
     connectMenu();
     SetColor(this);

@@ -9,6 +9,7 @@
 #include "session/prompt.h"
 #include "shipping/apishippingstep.h"
 #include "shipping/batchshipping.h"
+#include "shipping/consignpagestep.h"
 #include "shipping/virtualgoods.h"
 #include "store/parameters.h"
 #include "store/storeerror.h"
@@ -43,12 +44,16 @@ ShippingController::ShippingController(OrderListController *object, const Window
 
 void ShippingController::setInterface(InterfaceType type)
 {
-    // The web-page batch comes with the consign page automation; until then
-    // the button stays disabled in that mode.
-    if (type != InterfaceType::TopApi || m_batch)
+    if (m_batch)
         return;
-    m_batch = new BatchShipping(m_context, *m_object->model(),
-                                std::make_unique<ApiShippingStep>(m_context, m_client), this);
+    std::unique_ptr<ShippingStep> step;
+    if (type == InterfaceType::TopApi)
+        step = std::make_unique<ApiShippingStep>(m_context, m_client);
+    else if (m_sendBrowser)
+        step = std::make_unique<ConsignPageStep>(m_context, *m_sendBrowser);
+    else
+        return;
+    m_batch = new BatchShipping(m_context, *m_object->model(), std::move(step), this);
     // The boxes are read at every row: changing them during a batch counts.
     m_batch->setOptionsSource([panel = m_panel] {
         ShippingOptions options;
@@ -71,14 +76,8 @@ void ShippingController::setIgnoreErrors(bool checked)
 
 void ShippingController::SendClick()
 {
-    if (!m_batch) {
-        // Web mode ships through the consign page, which this version does not
-        // drive yet: say so rather than do nothing.
-        m_context.prompt.message(
-            QStringLiteral("本版本的网页模式还不能批量发货，请选择\"淘宝标准API接口发货\"模式."),
-            Prompt::Icon::Information);
+    if (!m_batch)
         return;
-    }
     const OperationOutcome outcome = m_batch->start();
     if (outcome.status == OperationOutcome::Status::Refused &&
         m_object->model()->GetItemIndex() < 0)

@@ -6,6 +6,7 @@
 #include <QObject>
 
 class BatchShipping;
+class Browser;
 class OrderListController;
 class OrderSidePanel;
 class TopClient;
@@ -21,11 +22,15 @@ public:
     ShippingController(OrderListController *object, const WindowContext &context, TopClient &client,
                        QObject *parent = nullptr);
 
+    // The browser web mode ships through (the consign page); without it
+    // web mode cannot ship.
+    void setSendBrowser(Browser *browser) { m_sendBrowser = browser; }
+
     // The interface chosen at start decides how the batch ships a row.
     void setInterface(InterfaceType type);
 
     // The batch of the chosen interface; nullptr before the choice, and in
-    // web mode until it ships through the consign page.
+    // web mode without a send browser.
     BatchShipping *batch() const { return m_batch; }
     TradesDownload *tradesDownload() const { return m_trades; }
 
@@ -44,5 +49,6 @@ private:
     WindowContext m_context;
     TopClient &m_client;
     BatchShipping *m_batch = nullptr;
+    Browser *m_sendBrowser = nullptr;
     TradesDownload *m_trades;
 };

@@ -697,6 +697,8 @@ TEST_F(SimTest, ControlRefusesBadJson)
         {"/sim/web/switch", "{\"wrapPager\":1}"},
         {"/sim/web/switch", "{\"morePages\":null}"},
         {"/sim/web/switch", "{\"repeatLinks\":\"yes\"}"},
+        {"/sim/web/switch", "{\"consignNoButtons\":1.5}"},
+        {"/sim/web/switch", "{\"consignFail\":false}"},
         {"/sim/web/bought", "{\"member\":\"a\"}"},
         {"/sim/web/bought", "[\"1001\"]"},
         {"/sim/web/bought", bought("}]", "},{\"bizOrderId\":\"1002\"}]")},
@@ -736,7 +738,9 @@ TEST_F(SimTest, ControlRefusesBadJson)
                                      {QStringLiteral("loading"), 0},
                                      {QStringLiteral("wrapPager"), false},
                                      {QStringLiteral("morePages"), false},
-                                     {QStringLiteral("repeatLinks"), false}}))
+                                     {QStringLiteral("repeatLinks"), false},
+                                     {QStringLiteral("consignNoButtons"), 0},
+                                     {QStringLiteral("consignFail"), 0}}))
         << "a bad switch object changes nothing";
     EXPECT_EQ(QJsonDocument::fromJson(
                   sim.post(QStringLiteral("/sim/web/accounts"), "[]", "application/json")
@@ -1973,6 +1977,298 @@ TEST_F(SimOrderPagesTest, BoughtOrdersComeFromTheCommandLineAndAreReplacedByNumb
     ASSERT_TRUE(other.addWebBought(
         {boughtJson(QStringLiteral("1002"), minutesIn(1), QStringLiteral("交易成功"))}));
     EXPECT_EQ(texts(), (QStringList{QStringLiteral("交易成功"), QStringLiteral("卖家已发货")}));
+}
+
+// --- Taobao's consign page -----------------------------------------------------------
+
+const QString ConsignPath = QStringLiteral("/user/consign.htm");
+const QString Success = QStringLiteral("恭喜您，操作成功");
+const QString Failed = QStringLiteral("操作失败：");
+const QStringList ListedCodes = words("ZTO YTO STO SF YUNDA EMS JT DBL HTKY POSTB");
+const QStringList OtherCompanyIds = words("5000000110730 504 1207 103");
+// The elements the program drives, written as it looks for them.
+const QString OtherConfirm =
+    QStringLiteral("<BUTTON class=\"confirm logis:otherConfirm small-btn\">确认</BUTTON>");
+const QString GeneralSubmit =
+    QStringLiteral("<BUTTON class=\"confirm small-btn\" onclick=onsubmitForm()>确定</BUTTON>");
+const QString NoLogisButton =
+    QStringLiteral("<button type=\"button\" id=\"logis:noLogis\" class=\"confirm small-btn\" "
+                   "onclick=\"noLogis()\">无需物流</button>");
+
+QString carrierButton(const QString &code)
+{
+    return QStringLiteral("<button type=\"button\" id=\"%1\" class=\"confirm small-btn\" "
+                          "onclick=\"pick('%1')\">确认</button>")
+        .arg(code);
+}
+
+// The text of every link of a page, as the program compares it: tags out, trimmed.
+QStringList linkTexts(const QString &page)
+{
+    static const QRegularExpression link(QStringLiteral("<a [^>]*>(.*?)</a>"));
+    QStringList texts;
+    for (auto it = link.globalMatch(page); it.hasNext();)
+        texts.append(it.next().captured(1).trimmed());
+    return texts;
+}
+
+class SimConsignTest : public SimOrderPagesTest
+{
+protected:
+    void SetUp() override
+    {
+        SimOrderPagesTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(sim.addTrades({shopTrade(QStringLiteral("601"), minutesIn(0)),
+                                   shopTrade(QStringLiteral("602"), minutesIn(1)),
+                                   shopTrade(QStringLiteral("603"), minutesIn(2)),
+                                   shopTrade(QStringLiteral("604"), minutesIn(3), Shipped),
+                                   tradeJson(QStringLiteral("605"), minutesIn(4))}));
+    }
+
+    SimProcess::Reply pageReply(const QByteArray &cookie, const QString &tid)
+    {
+        return sim.webGet(ConsignPath + QStringLiteral("?trade_id=") + tid, cookie);
+    }
+    QString page(const QByteArray &cookie, const QString &tid)
+    {
+        return fromGbk(pageReply(cookie, tid).body);
+    }
+    // Posts the consign form as the browser does from the GBK page.
+    QString consign(const QByteArray &cookie, const Fields &fields)
+    {
+        const SimProcess::Reply reply = sim.webPost(ConsignPath, formBody(fields, gbk),
+                                                    "application/x-www-form-urlencoded", cookie);
+        EXPECT_EQ(reply.status, 200);
+        EXPECT_EQ(reply.header("Content-Type"), "text/html; charset=GBK");
+        return fromGbk(reply.body);
+    }
+    static Fields form(const QString &tid, const QString &logisType, const QString &mailNo = {},
+                       const QString &companyId = {})
+    {
+        return {{QStringLiteral("trade_id"), tid},
+                {QStringLiteral("logisType"), logisType},
+                {QStringLiteral("mailNo"), mailNo},
+                {QStringLiteral("companyId"), companyId},
+                {QStringLiteral("identCode1"), QStringLiteral("A1,B2")},
+                {QStringLiteral("identCode2"), QStringLiteral("A1,B2")}};
+    }
+};
+
+TEST_F(SimConsignTest, PageCarriesTheElementsTheProgramDrives)
+{
+    const SimProcess::Reply reply = pageReply(login(Member), QStringLiteral("601"));
+    ASSERT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.header("Content-Type"), "text/html; charset=GBK");
+    EXPECT_TRUE(reply.body.contains(gbk(QStringLiteral("自己联系物流")))) << "GBK, not UTF-8";
+    const QString text = fromGbk(reply.body);
+
+    QStringList expected{
+        QStringLiteral("<form name=\"orderForm\" id=\"orderForm\" method=\"post\" "
+                       "action=\"/user/consign.htm\">"),
+        QStringLiteral("name=\"trade_id\" value=\"601\">"),
+        QStringLiteral("<input type=\"text\" name=\"identCode1\" class=\"identCode\">"),
+        QStringLiteral("<input type=\"text\" name=\"identCode2\" class=\"identCode\">"),
+        QStringLiteral("<select id=\"logis:LeSelector\">"),
+        QStringLiteral("<input type=\"text\" id=\"logis:other\">"),
+        OtherConfirm,
+        GeneralSubmit,
+        NoLogisButton,
+    };
+    for (const char *hidden : {"logisType", "mailNo", "companyId"})
+        expected.append(QStringLiteral("<input type=\"hidden\" id=\"%1\" name=\"%1\" value=\"\">")
+                            .arg(QLatin1String(hidden)));
+    for (const QString &code : ListedCodes) {
+        expected.append(QStringLiteral("<input type=\"text\" id=\"offlineMailNo%1\">").arg(code));
+        expected.append(carrierButton(code));
+    }
+    for (const QString &id : OtherCompanyIds)
+        expected.append(QStringLiteral("<option value=\"%1\">").arg(id));
+    for (const QString &piece : expected)
+        EXPECT_TRUE(text.contains(piece)) << qPrintable(piece);
+    EXPECT_EQ(text.count(OtherConfirm), 1);
+
+    const QStringList links = linkTexts(text);
+    for (const QString &link : {QStringLiteral("自己联系物流"), QStringLiteral("其他物流公司")})
+        EXPECT_EQ(links.count(link), 1) << qPrintable(link);
+    EXPECT_FALSE(text.contains(QStringLiteral(">其他物流公司<")))
+        << "the other tab's link keeps its blanks, which the program trims";
+
+    EXPECT_TRUE(page(login(Helper), QStringLiteral("601")).contains(GeneralSubmit))
+        << "a helper account of the shop sees the page too";
+}
+
+TEST_F(SimConsignTest, ConsignShipsAsTheTopSideRecords)
+{
+    struct Case
+    {
+        const char *name;
+        QString tid;
+        Fields fields;
+        QString companyCode;
+        QString outSid;
+        QString onDetail; // what the detail page shows afterwards
+    };
+    const QList<Case> cases{
+        {"a listed company", QStringLiteral("601"),
+         form(QStringLiteral("601"), QStringLiteral("ZTO"), QStringLiteral(" 7300012345 ")),
+         QStringLiteral("ZTO"), QStringLiteral("7300012345"), QStringLiteral("7300012345")},
+        {"another company from the list", QStringLiteral("602"),
+         form(QStringLiteral("602"), QStringLiteral("OTHER"), QStringLiteral("UC88881"),
+              QStringLiteral("1207")),
+         QStringLiteral("1207"), QStringLiteral("UC88881"), QStringLiteral("UC88881")},
+        {"no logistics", QStringLiteral("603"),
+         form(QStringLiteral("603"), QStringLiteral("noLogis"), QStringLiteral("ignored")),
+         QString(), QString(), QStringLiteral("(虚拟物品)")},
+    };
+    const QByteArray cookie = login(Helper);
+    QJsonArray expected;
+    for (const Case &c : cases) {
+        const QString answer = consign(cookie, c.fields);
+        EXPECT_TRUE(answer.contains(Success)) << c.name << ": " << qPrintable(answer);
+        EXPECT_FALSE(answer.contains(Failed)) << c.name;
+        EXPECT_EQ(statusOf(sim.trades(), c.tid), Shipped) << c.name;
+        EXPECT_TRUE(detailPage(cookie, TaobaoDetail + c.tid).contains(c.onDetail)) << c.name;
+        expected.append(QJsonObject{{QStringLiteral("tid"), c.tid},
+                                    {QStringLiteral("method"), QStringLiteral("web")},
+                                    {QStringLiteral("out_sid"), c.outSid},
+                                    {QStringLiteral("company_code"), c.companyCode}});
+    }
+    EXPECT_EQ(sim.shipments(), expected);
+
+    // Shipped here, the trade is shipped for TOP too, and for this page.
+    const QString again =
+        consign(cookie, form(QStringLiteral("601"), QStringLiteral("SF"), QStringLiteral("1")));
+    EXPECT_TRUE(again.contains(Failed + QStringLiteral("交易状态为WAIT_BUYER_CONFIRM_GOODS")))
+        << qPrintable(again);
+    const QString top =
+        QString::fromUtf8(sim.postTop(formOf(signedRequest({{"method", OfflineSend},
+                                                            {"tid", "601"},
+                                                            {"out_sid", "1"},
+                                                            {"company_code", "SF"}})))
+                              .body);
+    EXPECT_TRUE(isError(top)) << qPrintable(top);
+    EXPECT_EQ(sim.shipments().size(), expected.size());
+
+    // The record holds every submitted form, decoded.
+    QJsonArray fields;
+    for (const QJsonValue &fetch : sim.webFetches()) {
+        if (fetch[QStringLiteral("method")].toString() == QLatin1String("POST") &&
+            fetch[QStringLiteral("path")].toString() == ConsignPath)
+            fields.append(fetch[QStringLiteral("fields")]);
+    }
+    ASSERT_EQ(fields.size(), cases.size() + 1);
+    EXPECT_EQ(fields[1].toObject(),
+              (QJsonObject{{QStringLiteral("trade_id"), QStringLiteral("602")},
+                           {QStringLiteral("logisType"), QStringLiteral("OTHER")},
+                           {QStringLiteral("mailNo"), QStringLiteral("UC88881")},
+                           {QStringLiteral("companyId"), QStringLiteral("1207")},
+                           {QStringLiteral("identCode1"), QStringLiteral("A1,B2")},
+                           {QStringLiteral("identCode2"), QStringLiteral("A1,B2")}}));
+}
+
+TEST_F(SimConsignTest, RefusedConsignShipsNothing)
+{
+    ASSERT_TRUE(sim.refuse(QStringLiteral("602")));
+    struct Case
+    {
+        const char *name;
+        Fields fields;
+        QString reason;
+    };
+    const QString tid = QStringLiteral("601");
+    const QList<Case> cases{
+        {"no waybill", form(tid, QStringLiteral("ZTO"), QStringLiteral("  ")),
+         QStringLiteral("请填写运单号码")},
+        {"no waybill for another company",
+         form(tid, QStringLiteral("OTHER"), QString(), QStringLiteral("1207")),
+         QStringLiteral("请填写运单号码")},
+        {"a company id not in the list",
+         form(tid, QStringLiteral("OTHER"), QStringLiteral("1"), QStringLiteral("9999")),
+         QStringLiteral("请选择物流公司")},
+        {"an unknown code", form(tid, QStringLiteral("zto"), QStringLiteral("1")),
+         QStringLiteral("请选择物流公司")},
+        {"no company at all", form(tid, QString(), QStringLiteral("1")),
+         QStringLiteral("请选择物流公司")},
+        {"a refused trade", form(QStringLiteral("602"), QStringLiteral("noLogis")),
+         QStringLiteral("订单已申请退款,不能操作")},
+        {"a trade already shipped", form(QStringLiteral("604"), QStringLiteral("noLogis")),
+         QStringLiteral("交易状态为WAIT_BUYER_CONFIRM_GOODS,不能发货")},
+        {"another shop's trade", form(QStringLiteral("605"), QStringLiteral("noLogis")),
+         QStringLiteral("没有找到订单 605")},
+        {"no such trade", form(QStringLiteral("4242"), QStringLiteral("noLogis")),
+         QStringLiteral("没有找到订单 4242")},
+    };
+    const QByteArray cookie = login(Member);
+    for (const Case &c : cases) {
+        const QString answer = consign(cookie, c.fields);
+        EXPECT_TRUE(answer.contains(Failed + c.reason)) << c.name << ": " << qPrintable(answer);
+        EXPECT_FALSE(answer.contains(Success)) << c.name;
+    }
+    EXPECT_TRUE(sim.shipments().isEmpty());
+    EXPECT_EQ(statusOf(sim.trades(), tid), Waiting);
+    EXPECT_EQ(statusOf(sim.trades(), QStringLiteral("602")), Waiting);
+
+    // A refusal of another TOP method leaves the page alone.
+    ASSERT_TRUE(sim.refuse(tid, QString::fromLatin1(DummySend)));
+    EXPECT_TRUE(consign(cookie, form(tid, QStringLiteral("noLogis"))).contains(Success));
+}
+
+TEST_F(SimConsignTest, PageOfATradeOfAnotherShopIsNotFound)
+{
+    const QByteArray cookie = login(Member);
+    for (const QString &tid : {QStringLiteral("605"), QStringLiteral("4242"), QString()}) {
+        const QString text = page(cookie, tid);
+        EXPECT_TRUE(text.contains(QStringLiteral("没有找到订单"))) << qPrintable(tid);
+        EXPECT_FALSE(text.contains(QStringLiteral("orderForm"))) << qPrintable(tid);
+    }
+    EXPECT_TRUE(page(login(Buyer), QStringLiteral("601")).contains(QStringLiteral("没有找到订单")))
+        << "a buyer sees no shop's consign page";
+}
+
+TEST_F(SimConsignTest, WithoutASessionTheLoginFormComesInPlace)
+{
+    const QList<QByteArray> cookies{{}, "_tb_session=0123456789abcdef0123456789abcdef"};
+    for (const QByteArray &cookie : cookies) {
+        const QStringList answers{
+            page(cookie, QStringLiteral("601")),
+            consign(cookie, form(QStringLiteral("601"), QStringLiteral("noLogis")))};
+        for (const QString &answer : answers) {
+            EXPECT_TRUE(answer.contains(TimeoutMarker)) << qPrintable(answer);
+            for (const QString &tag : LoginFields)
+                EXPECT_TRUE(answer.contains(tag)) << qPrintable(tag);
+            EXPECT_FALSE(answer.contains(Success));
+            EXPECT_FALSE(answer.contains(GeneralSubmit));
+        }
+    }
+    EXPECT_TRUE(sim.shipments().isEmpty());
+}
+
+TEST_F(SimConsignTest, SwitchesTakeButtonsAndFailSubmitsOneAtATime)
+{
+    const QByteArray cookie = login(Member);
+    ASSERT_TRUE(sim.webSwitch({{QStringLiteral("consignNoButtons"), 1}}));
+    const QString bare = page(cookie, QStringLiteral("601"));
+    EXPECT_TRUE(bare.contains(GeneralSubmit));
+    EXPECT_TRUE(bare.contains(QStringLiteral("<input type=\"text\" id=\"offlineMailNoZTO\">")));
+    EXPECT_TRUE(bare.contains(QStringLiteral("<input type=\"text\" id=\"logis:other\">")));
+    for (const QString &button :
+         {carrierButton(QStringLiteral("ZTO")), carrierButton(QStringLiteral("POSTB")),
+          OtherConfirm, NoLogisButton})
+        EXPECT_FALSE(bare.contains(button)) << qPrintable(button);
+    const QString whole = page(cookie, QStringLiteral("601"));
+    EXPECT_TRUE(whole.contains(carrierButton(QStringLiteral("ZTO")))) << "one page only";
+    EXPECT_TRUE(whole.contains(OtherConfirm));
+
+    ASSERT_TRUE(sim.webSwitch({{QStringLiteral("consignFail"), 1}}));
+    const Fields fields = form(QStringLiteral("601"), QStringLiteral("YTO"), QStringLiteral("YT1"));
+    const QString failed = consign(cookie, fields);
+    EXPECT_TRUE(failed.contains(Failed)) << qPrintable(failed);
+    EXPECT_FALSE(failed.contains(Success));
+    EXPECT_TRUE(sim.shipments().isEmpty());
+    EXPECT_TRUE(consign(cookie, fields).contains(Success)) << "one submit only";
+    EXPECT_EQ(sim.shipments().size(), 1);
 }
 
 // --- The process ---------------------------------------------------------------------

@@ -20,6 +20,7 @@ public:
     QUrl address() const override { return m_address; }
     QString documentSource() const override { return m_source; }
     void endSession() override { ++sessionEnds; }
+    void addPageScript(const QString &source) override { pageScripts.append(source); }
 
     // Shows `source` at `address` and reports the document complete.
     void complete(const QUrl &address, const QString &source);
@@ -29,6 +30,7 @@ public:
 
     QList<PageRequest> requests; // every load, in order
     QStringList scripts;         // every script run, in order
+    QStringList pageScripts;     // scripts run in every completed document
     int sessionEnds = 0;
     bool busy = false;
     // Answers a script; without it every script answers an empty text.

@@ -95,16 +95,18 @@ public:
 
     // The web side's control: accounts ({"member", "password"}), switches
     // ("captcha", "slider", "ie6", "noform", "detailErrors", "sessionLost",
-    // "loading": counts; "quicklogin", "unreachable", "wrapPager",
-    // "morePages", "repeatLinks": true or false) and the record of login
-    // submits.
+    // "loading", "consignNoButtons", "consignFail": counts; "quicklogin",
+    // "unreachable", "wrapPager", "morePages", "repeatLinks": true or false)
+    // and the record of login submits.
     bool addWebAccounts(const QJsonArray &accounts);
     bool webSwitch(const QJsonObject &switches);
     QJsonArray webLogins();
     // Bought orders of the buyer accounts ({"member", "bizOrderId", "status",
     // "dealtime", …}; an order number already known is replaced), and the
-    // record of the order list and detail pages asked for ({"time",
-    // "method", "path", "query", "body", "member"}).
+    // record of the order list, detail and consign pages asked for ({"time",
+    // "method", "path", "query", "body", "member"}; a posted consign form
+    // also has "fields": trade_id, logisType, mailNo, companyId, identCode1
+    // and identCode2 decoded).
     bool addWebBought(const QJsonArray &orders);
     QJsonArray webFetches();
 

@@ -1,7 +1,7 @@
 // parcelon-sim: a local stand-in for the TOP API and Taobao's web side (the
-// login, the order list and order detail pages). It serves the TOP address
-// and the control endpoints on one port of 127.0.0.1 and the web pages on a
-// second, announces both addresses on standard output
+// login, the order list and order detail pages, the consign page). It serves
+// the TOP address and the control endpoints on one port of 127.0.0.1 and the
+// web pages on a second, announces both addresses on standard output
 // (two lines) and stops on /sim/stop, SIGTERM or SIGINT, or when the process
 // that started it goes away.
 

@@ -1,5 +1,6 @@
 #include "simserver.h"
 
+#include "consignpage.h"
 #include "orderpages.h"
 
 #include <httplib.h>
@@ -314,6 +315,11 @@ void SimServer::webRoutes(httplib::Server &server)
     server.Post(R"(/trade/itemlist/list_sold_items\.htm)", orderPage(OrderPage::SoldList));
     server.Get(R"(/trade/detail/trade_item_detail\.htm)", orderPage(OrderPage::TaobaoDetail));
     server.Get(R"(/detail/orderdetail\.htm)", orderPage(OrderPage::TmallDetail));
+    const auto consign = [this](const httplib::Request &req, httplib::Response &res) {
+        handleConsign(req, res);
+    };
+    server.Get(R"(/user/consign\.htm)", consign);
+    server.Post(R"(/user/consign\.htm)", consign);
 }
 
 void SimServer::handleTop(const httplib::Request &req, httplib::Response &res)
@@ -381,12 +387,16 @@ bool SimServer::takeFailure(const QString &method, FailRule *rule)
 
 bool SimServer::isRefused(const TopRequest &request) const
 {
-    const QString tid = request.text("tid");
-    const QString method = request.method();
+    return isRefused(request.text("tid"), request.method());
+}
+
+bool SimServer::isRefused(const QString &tid, const QString &method) const
+{
     for (const RefuseRule &rule : m_refuseRules) {
         if (rule.tid != tid)
             continue;
-        if (rule.method.isEmpty() ? TopMethods::isSend(method) : rule.method == method)
+        if (rule.method.isEmpty() ? TopMethods::isSend(method) || method == QLatin1String("web")
+                                  : rule.method == method)
             return true;
     }
     return false;
@@ -739,6 +749,78 @@ QByteArray SimServer::orderPageLocked(OrderPage kind, const QString &member,
     }
     }
     return QByteArray();
+}
+
+void SimServer::handleConsign(const httplib::Request &req, httplib::Response &res)
+{
+    const bool post = req.method == "POST";
+    const std::string::size_type mark = req.target.find('?');
+    const QByteArray query = mark == std::string::npos
+                                 ? QByteArray()
+                                 : QByteArray::fromStdString(req.target.substr(mark + 1));
+    const QByteArray body = QByteArray::fromStdString(req.body);
+    // The page is asked for by its query, the form posted in the body (GBK).
+    const QHash<QString, QString> fields = WebPages::readForm(post ? body : query);
+
+    QByteArray page;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const QByteArray session = sessionLocked(req);
+        const QString member = m_web.memberOf(session);
+        QJsonObject fetch{
+            {QStringLiteral("time"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
+            {QStringLiteral("method"), QString::fromStdString(req.method)},
+            {QStringLiteral("path"), QString::fromStdString(req.path)},
+            {QStringLiteral("query"), QString::fromUtf8(query)},
+            {QStringLiteral("body"), QString::fromUtf8(body)},
+            {QStringLiteral("member"), member}};
+        if (post) {
+            // The submitted form decoded, so that a test reads what the
+            // program's scripts filled in.
+            const ConsignPage::Form form = ConsignPage::Form::read(fields);
+            fetch.insert(QStringLiteral("fields"),
+                         QJsonObject{{QStringLiteral("trade_id"), form.tradeId},
+                                     {QStringLiteral("logisType"), form.logisType},
+                                     {QStringLiteral("mailNo"), form.mailNo},
+                                     {QStringLiteral("companyId"), form.companyId},
+                                     {QStringLiteral("identCode1"), form.identCode1},
+                                     {QStringLiteral("identCode2"), form.identCode2}});
+        }
+        m_web.recordFetch(fetch);
+        if (member.isEmpty() || m_web.loseSession(session))
+            page = WebPages::loginPage(m_web.pageInPlace());
+        else
+            page = consignLocked(post, member, fields);
+    }
+    replyPage(res, page);
+}
+
+QByteArray SimServer::consignLocked(bool post, const QString &member,
+                                    const QHash<QString, QString> &fields)
+{
+    const QString shop = member.section(QLatin1Char(':'), 0, 0);
+    const QString tid = post ? ConsignPage::Form::read(fields).tradeId
+                             : fields.value(QStringLiteral("trade_id")).trimmed();
+    const SimTrade *trade = m_shop.trade(tid);
+    if (!trade || trade->value(QStringLiteral("seller_nick")) != shop)
+        return post ? ConsignPage::failure(QStringLiteral("没有找到订单 %1").arg(tid))
+                    : ConsignPage::notFound(tid);
+    if (!post)
+        return ConsignPage::page(*trade, !m_web.takeConsignNoButtons());
+
+    if (m_web.takeConsignFail())
+        return ConsignPage::failure(QStringLiteral("系统繁忙，请稍后再试"));
+    // The same refusals as the TOP shipping calls, in the same order.
+    if (isRefused(tid, QStringLiteral("web")))
+        return ConsignPage::failure(QStringLiteral("订单已申请退款,不能操作"));
+    if (trade->status() != SimShop::WaitSellerSendGoods())
+        return ConsignPage::failure(QStringLiteral("交易状态为%1,不能发货").arg(trade->status()));
+    const ConsignPage::Decision decision = ConsignPage::decide(ConsignPage::Form::read(fields));
+    if (!decision.refusal.isEmpty())
+        return ConsignPage::failure(decision.refusal);
+    m_shop.ship(SimShipment{tid, QStringLiteral("web"), decision.outSid, decision.companyCode});
+    writeState();
+    return ConsignPage::success(tid);
 }
 
 std::string SimServer::webAddress(const QString &pathAndQuery) const

@@ -82,7 +82,7 @@ private:
     struct RefuseRule
     {
         QString tid;
-        QString method; // empty: the three shipping methods
+        QString method; // empty: the three shipping methods and the consign page
     };
 
     void routes();
@@ -110,6 +110,12 @@ private:
     // An order page for the logged-in `member`; the caller holds the mutex.
     QByteArray orderPageLocked(OrderPage kind, const QString &member,
                                const QHash<QString, QString> &fields);
+    // The consign page of a sold trade (GET) and its submitted form (POST).
+    void handleConsign(const httplib::Request &req, httplib::Response &res);
+    // The answer to a consign request of the logged-in `member`; the caller
+    // holds the mutex. A POST that passes the checks ships the trade.
+    QByteArray consignLocked(bool post, const QString &member,
+                             const QHash<QString, QString> &fields);
     // The member of the request's session cookie; empty without a valid
     // session. The first takes the mutex itself, the second is for a caller
     // that holds it.
@@ -129,6 +135,9 @@ private:
     // Takes one use of the first failure rule that matches `method`.
     bool takeFailure(const QString &method, FailRule *rule);
     bool isRefused(const TopRequest &request) const;
+    // A refusal of trade `tid` for `method`; a rule without a method covers
+    // the three TOP shipping methods and the consign page ("web").
+    bool isRefused(const QString &tid, const QString &method) const;
     // Waits `seconds`, or less when the server stops meanwhile.
     void holdBack(int seconds);
     // saveState() for a caller that holds the mutex.

@@ -86,6 +86,10 @@ bool SimWeb::readSwitches(const QJsonObject &object, SwitchChange *change, QStri
             flag = &result.morePages;
         else if (key == QLatin1String("repeatLinks"))
             flag = &result.repeatLinks;
+        else if (key == QLatin1String("consignNoButtons"))
+            count = &result.consignNoButtons;
+        else if (key == QLatin1String("consignFail"))
+            count = &result.consignFail;
         if (count) {
             const qint64 number = value.isDouble() ? value.toInteger(-1) : -1;
             if (number < 0 || number > MaxUses) {
@@ -123,6 +127,8 @@ void SimWeb::applySwitches(const SwitchChange &change)
     m_wrapPager = change.wrapPager.value_or(m_wrapPager);
     m_morePages = change.morePages.value_or(m_morePages);
     m_repeatLinks = change.repeatLinks.value_or(m_repeatLinks);
+    m_consignNoButtons = change.consignNoButtons.value_or(m_consignNoButtons);
+    m_consignFail = change.consignFail.value_or(m_consignFail);
 }
 
 QJsonObject SimWeb::switchesJson() const
@@ -137,7 +143,9 @@ QJsonObject SimWeb::switchesJson() const
                        {QStringLiteral("loading"), m_loading},
                        {QStringLiteral("wrapPager"), m_wrapPager},
                        {QStringLiteral("morePages"), m_morePages},
-                       {QStringLiteral("repeatLinks"), m_repeatLinks}};
+                       {QStringLiteral("repeatLinks"), m_repeatLinks},
+                       {QStringLiteral("consignNoButtons"), m_consignNoButtons},
+                       {QStringLiteral("consignFail"), m_consignFail}};
 }
 
 WebPages::LoginPage SimWeb::pageToShow()
@@ -232,5 +240,21 @@ bool SimWeb::takeLoading()
     if (m_loading <= 0)
         return false;
     --m_loading;
+    return true;
+}
+
+bool SimWeb::takeConsignNoButtons()
+{
+    if (m_consignNoButtons <= 0)
+        return false;
+    --m_consignNoButtons;
+    return true;
+}
+
+bool SimWeb::takeConsignFail()
+{
+    if (m_consignFail <= 0)
+        return false;
+    --m_consignFail;
     return true;
 }

@@ -14,7 +14,8 @@
 
 // The state of Taobao's web side: the members who can log in, the sessions
 // of those who did, the bought orders of the buyer accounts, the switches
-// that make the login harder, send it elsewhere or trouble the order pages,
+// that make the login harder, send it elsewhere or trouble the order and
+// consign pages,
 // and the records of every login submit and every order page asked for.
 // Kept in memory only: the accounts and bought orders come again from
 // --web-accounts, --web-bought or the control endpoints at every start. Not
@@ -50,6 +51,9 @@ public:
         std::optional<bool> wrapPager;
         std::optional<bool> morePages;
         std::optional<bool> repeatLinks;
+        // The consign page.
+        std::optional<int> consignNoButtons;
+        std::optional<int> consignFail;
     };
 
     // The cookie that carries the session.
@@ -92,13 +96,17 @@ public:
     bool wrapPager() const { return m_wrapPager; }
     bool morePages() const { return m_morePages; }
     bool repeatLinks() const { return m_repeatLinks; }
+    // Each takes one use of "consignNoButtons" or "consignFail"; false when it is off.
+    bool takeConsignNoButtons();
+    bool takeConsignFail();
 
     // The bought orders (see BoughtOrders::add).
     bool addBought(const QJsonArray &orders, QString *error) { return m_bought.add(orders, error); }
     const BoughtOrders &bought() const { return m_bought; }
 
-    // Every request for an order list or detail page: time, method, path,
-    // query and body as sent, and the member of its session.
+    // Every request for an order list, detail or consign page: time, method,
+    // path, query and body as sent, and the member of its session; a posted
+    // consign form also with its fields decoded.
     void recordFetch(const QJsonObject &fetch) { m_fetches.append(fetch); }
     const QJsonArray &fetches() const { return m_fetches; }
 
@@ -119,6 +127,8 @@ private:
     bool m_wrapPager = false;
     bool m_morePages = false;
     bool m_repeatLinks = false;
+    int m_consignNoButtons = 0;
+    int m_consignFail = 0;
     QJsonArray m_logins;
     BoughtOrders m_bought;
     QJsonArray m_fetches;

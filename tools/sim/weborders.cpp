@@ -113,8 +113,10 @@ WebOrder soldOrder(const SimTrade &trade, const SimShipment *shipment)
     if (order.zip.isEmpty())
         order.zip = NoZip;
     if (shipment) {
-        // Shipped without logistics (virtual goods) or by a company with a waybill.
-        if (shipment->method == QLatin1String("taobao.logistics.dummy.send")) {
+        // Shipped without logistics (virtual goods: by TOP's dummy send, or on
+        // the consign page without a company) or by a company with a waybill.
+        if (shipment->method == QLatin1String("taobao.logistics.dummy.send") ||
+            (shipment->method == QLatin1String("web") && shipment->companyCode.isEmpty())) {
             order.logisticsType = Virtual;
         } else {
             order.logisticsType = QStringLiteral("快递");

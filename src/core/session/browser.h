@@ -83,6 +83,9 @@ public:
     // Ends the browser session of every browser: the session cookies go,
     // cookies with an expiry stay.
     virtual void endSession() = 0;
+    // Runs `source` in every document this browser completes from now on,
+    // in the page and in each of its frames.
+    virtual void addPageScript(const QString &source) = 0;
 
     // Runs `script` in the current document and waits, serving events, for
     // its value: at most `timeoutMs` milliseconds, and no longer once

@@ -1,5 +1,7 @@
 #include "batchshipping.h"
 
+#include "session/debuglog.h"
+
 #include "orders/orderlistmodel.h"
 #include "orders/rowrules.h"
 #include "session/progress.h"
@@ -72,6 +74,7 @@ OperationOutcome BatchShipping::start()
     // at its first tick: the user has just confirmed it.
     begin();
     m_report = ShippingReport();
+    m_shippedOrders.clear();
     showPanel(1);
     login.SentCount = 0;
     m_timer->start();
@@ -145,6 +148,22 @@ void BatchShipping::shipNextRow()
     }
 
     const ShippingRow row = readRow(login.SendIndex);
+    // One sold order listed on two rows (matched by two bought orders) is
+    // shipped once: its later rows are unchecked and passed over.
+    if (m_shippedOrders.contains(row.orderNumber)) {
+        context().log.append(QStringLiteral("SYS:订单已在本批发货,跳过:") + row.orderNumber);
+        m_model.setChecked(login.SendIndex, false);
+        record({row.orderNumber, ShippedRow::Outcome::Skipped,
+                QStringLiteral("同一订单已在本批发货")});
+        ++m_report.skipped;
+        login.SendIndex = m_model.GetItemIndex();
+        if (login.SendIndex == -1) {
+            endWithDoneMessage();
+            return;
+        }
+        m_timer->start();
+        return;
+    }
     Progress &progress = context().progress;
     progress.setCaption(m_step->caption(row, login.SentCount, login.SendTotal));
     progress.show();
@@ -198,6 +217,7 @@ void BatchShipping::shipNextRow()
             m_model.setSubItem(r, SubItem::Status, StatusCodeToText(TradeStatus::Shipped));
         }
         ++m_report.alreadyShipped;
+        m_shippedOrders.insert(row.orderNumber);
         record({row.orderNumber, ShippedRow::Outcome::Shipped, result.reason});
         break;
     case ShippingStepResult::Outcome::Shipped:
@@ -207,6 +227,7 @@ void BatchShipping::shipNextRow()
         }
         record({row.orderNumber, ShippedRow::Outcome::Shipped, QString()});
         ++m_report.shipped;
+        m_shippedOrders.insert(row.orderNumber);
         break;
     }
 

@@ -4,6 +4,7 @@
 #include "shippingstep.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -93,4 +94,6 @@ private:
     std::function<ShippingOptions()> m_options;
     QTimer *m_timer;
     ShippingReport m_report;
+    // The order numbers shipped in this batch.
+    QSet<QString> m_shippedOrders;
 };

@@ -10,6 +10,8 @@
 # and of the web login in demo mode (web pages interface):
 #   docs/screenshots/login-picture-code.png       the login panel asking for a code
 #   docs/screenshots/web-download-progress.png    the bought orders' detail pages downloading
+#   docs/screenshots/web-consign-progress.png     the consign batch in progress
+#   docs/screenshots/web-consign-done.png         after the consign batch
 # The demo steps click the toolbar at fixed places of the 1280x860 window.
 # Needs a built tree (scripts/build.sh); BUILD_DIR overrides ./build.
 set -eu
@@ -166,6 +168,29 @@ download_shot() {
     xdotool key Return          # 是
     sleep 3
     screen web-download-progress
+    sleep 12
+    xdotool key Return          # 下载完成，请确认.
+    sleep 1
+    xdotool mousemove --window "$(main_window)" 268 392 click 1    # 登录 (sold side)
+    sleep 3
+    xdotool mousemove --window "$(main_window)" 364 392 click 1    # 下载订单(卖)
+    sleep 1.5
+    xdotool key Return          # 是
+    sleep 16
+    xdotool key Return          # 下载完成，请确认.
+    sleep 1
+    xdotool mousemove --window "$(main_window)" 890 392 click 1    # 关联值
+    sleep 0.5
+    xdotool key Down Down Down Return                               # 收货人+手机号
+    sleep 2
+    xdotool mousemove --window "$(main_window)" 462 392 click 1    # 开始批量发货
+    sleep 1.5
+    xdotool key Return          # 是
+    sleep 4
+    screen web-consign-progress
+    sleep 40
+    screen web-consign-done
+    xdotool key Return
     kill "$app" 2>/dev/null || true
     wait "$app" 2>/dev/null || true
 }

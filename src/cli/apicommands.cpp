@@ -35,19 +35,6 @@ void chooseAccount(CliContext &context, const QString &name)
     context.prompt().setQuietInformation(true);
 }
 
-QString outcomeText(ShippedRow::Outcome outcome)
-{
-    switch (outcome) {
-    case ShippedRow::Outcome::Shipped:
-        return QStringLiteral("shipped");
-    case ShippedRow::Outcome::Skipped:
-        return QStringLiteral("skipped");
-    case ShippedRow::Outcome::Failed:
-        break;
-    }
-    return QStringLiteral("failed");
-}
-
 int download(CliContext &context, const QStringList &arguments)
 {
     const CommandLine line(
@@ -132,34 +119,12 @@ int ship(CliContext &context, const QStringList &arguments)
 
     NetworkTopTransport transport;
     TopClient client(transport, operation.log, operation.clock, operation.settings.top.url);
-    BatchShipping shipping(operation, model, std::make_unique<ApiShippingStep>(operation, client));
     ShippingOptions options;
     options.ignoreErrors = line.has(QStringLiteral("ignore-errors"));
     options.resend = line.has(QStringLiteral("resend"));
     options.noFlag = line.has(QStringLiteral("no-flag"));
-    shipping.setOptions(options);
-
-    OperationOutcome result;
-    QObject::connect(&shipping, &BatchShipping::finished, &shipping,
-                     [&result](const OperationOutcome &done) { result = done; });
-    // Each row's line goes out as soon as the row is done.
-    QTextStream &out = context.out();
-    QObject::connect(
-        &shipping, &BatchShipping::rowFinished, &shipping, [&out](const ShippedRow &row) {
-            out << tableLine({row.orderNumber, outcomeText(row.outcome), row.reason}) << '\n';
-            out.flush();
-        });
-    if (shipping.start().status != OperationOutcome::Status::Running)
-        return CliContext::Failed;
-    shipping.waitUntilFinished();
-
-    const ShippingReport &report = shipping.report();
-    out << QStringLiteral("shipped %1, skipped %2").arg(report.shipped).arg(report.skipped);
-    // Orders Taobao had shipped before (their answer lost) are counted apart.
-    if (report.alreadyShipped > 0)
-        out << QStringLiteral(", already shipped %1").arg(report.alreadyShipped);
-    out << '\n';
-    return result.failed() ? CliContext::Failed : CliContext::Done;
+    return runShippingBatch(context, model, std::make_unique<ApiShippingStep>(operation, client),
+                            options);
 }
 
 } // namespace

@@ -4,7 +4,11 @@
 
 #include <QStringList>
 
+#include <memory>
+
 class CliContext;
+class ShippingStep;
+struct ShippingOptions;
 class CommandLine;
 class OrderListModel;
 
@@ -13,6 +17,13 @@ class OrderListModel;
 // filter, or Failed when the store refused (the reason was shown).
 int fillListFromOptions(CliContext &context, const CommandLine &line, OrderSide side,
                         OrderListModel &model);
+
+// Ships the rows `model` pre-checks through `step`, one line per row as soon
+// as it is done (order number, shipped/skipped/failed, the reason), then
+// "shipped N, skipped M"; the exit status (Failed when a refusal stopped the
+// batch or it did not start).
+int runShippingBatch(CliContext &context, OrderListModel &model, std::unique_ptr<ShippingStep> step,
+                     const ShippingOptions &options);
 
 // The command groups of parcelon-cli. Each takes the words after its command
 // name and returns the exit status.

@@ -37,6 +37,7 @@ const char *CliContext::usageText()
            "  web login bought|sold --account NAME   (in an offscreen browser)\n"
            "  web download bought|sold --account NAME [--from YYYY-MM-DD] [--to YYYY-MM-DD]\n"
            "       [--status LIST]\n"
+           "  web ship --account NAME [filters as for list sold] [--ignore-errors]\n"
            "  parse-detail FILE --side bought|sold [--account NAME]\n";
 }
 

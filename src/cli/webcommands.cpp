@@ -7,10 +7,14 @@
 #include "clicontext.h"
 #include "commandline.h"
 #include "listfilteroptions.h"
+#include "orders/orderlistmodel.h"
+#include "orders/orderlistrefresh.h"
 #include "platform/clock.h"
 #include "session/consoleprompt.h"
 #include "session/sessionstate.h"
 #include "session/workspace.h"
+#include "shipping/consignpagestep.h"
+#include "shipping/shippingstep.h"
 #include "store/storeerror.h"
 #include "taobao/orderdetailloop.h"
 #include "taobao/orderlistdownload.h"
@@ -154,6 +158,48 @@ int download(CliContext &context, const QStringList &arguments)
                                                                : CliContext::Failed;
 }
 
+int ship(CliContext &context, const QStringList &arguments)
+{
+    const OrderSide side = OrderSide::Object;
+    const CommandLine line(arguments, ListFilterOptions::valueOptions(side),
+                           ListFilterOptions::flags(side) +
+                               QStringList{QStringLiteral("ignore-errors")});
+    if (const int status = context.checkAccountLine(line, QStringLiteral("web ship")))
+        return status;
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return context.fail(QStringLiteral("web commands need a graphical application object"));
+    if (!context.startWorkspace())
+        return CliContext::Failed;
+    context.prompt().setQuietInformation(true);
+    const OperationContext &operation = context.operation();
+    ListFilter filter;
+    QString name, error;
+    try {
+        if (!ListFilterOptions::read(line, side, operation.db, operation.clock.today(), &filter,
+                                     &name, &error))
+            return context.usage(error);
+    } catch (const StoreError &storeError) {
+        return context.fail(storeError.message());
+    }
+    name = name.trimmed();
+    LoginState &login = context.state().TLOGIN;
+    login.ObjectName = name;
+    login.ObjectShop = shopNameOf(name);
+    OrderListModel model(side);
+    if (OrderListRefresh(operation).RefreshData(filter, model).failed())
+        return CliContext::Failed;
+
+    WebEngineBrowsers browsers;
+    const BrowserSet set = browsers.set();
+    WebLogin webLogin(operation, *set.login);
+    if (const int status = logIn(context, 1, name, webLogin))
+        return status;
+    ShippingOptions options;
+    options.ignoreErrors = line.has(QStringLiteral("ignore-errors"));
+    return runShippingBatch(context, model, std::make_unique<ConsignPageStep>(operation, *set.send),
+                            options);
+}
+
 } // namespace
 
 int runWebCommand(CliContext &context, const QStringList &arguments)
@@ -163,5 +209,7 @@ int runWebCommand(CliContext &context, const QStringList &arguments)
         return login(context, arguments.mid(1));
     if (sub == QLatin1String("download"))
         return download(context, arguments.mid(1));
-    return context.usage(QStringLiteral("web needs login or download"));
+    if (sub == QLatin1String("ship"))
+        return ship(context, arguments.mid(1));
+    return context.usage(QStringLiteral("web needs login, download or ship"));
 }

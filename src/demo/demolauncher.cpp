@@ -215,9 +215,11 @@ bool DemoLauncher::writeSettings(QString *error)
         *host = m_webOrigin;
     // The shop authorization page is served beside the TOP address.
     web.oauthHost = m_origin;
-    // The stand-in answers at once; a short pause keeps the detail download
-    // quick while its progress can still be watched.
+    // The stand-in answers at once; short pauses keep the page download and
+    // the consign batch quick while their progress can still be watched.
     web.detailPauseMs = 300;
+    web.clickPauseMs = 200;
+    web.answerPauseMs = 300;
     settings.top.url = m_origin + QStringLiteral("/router/rest");
     settings.top.appkeyA = AppSettings::defaults().top.appkeyA;
     settings.top.secretA = m_secret;

@@ -52,7 +52,8 @@ protected:
             QJsonObject{{QStringLiteral("member"), Buyer}, {QStringLiteral("password"), Password}},
             QJsonObject{{QStringLiteral("member"), Shop},
                         {QStringLiteral("password"), Password}}}));
-        QString ini = QStringLiteral("[web]\ndetail_pause_ms=0\n");
+        QString ini =
+            QStringLiteral("[web]\ndetail_pause_ms=0\nclick_pause_ms=0\nanswer_pause_ms=0\n");
         for (const char *key :
              {"login_host", "member_host", "home_host", "trade_host", "tmall_trade_host",
               "trade_archive_host", "buyer_trade_host1", "buyer_trade_host2", "logistics_host"})
@@ -254,6 +255,81 @@ TEST_F(WebDownloadEndToEnd, DetailLoopSurvivesTrouble)
     EXPECT_TRUE(lost);
     // The automatic login before the download, and the one after the loss.
     EXPECT_EQ(sim.webLogins().size(), 2);
+}
+
+// "parcelon-cli web ship": a listed company, one of the other companies,
+// virtual goods and a refused order through the consign page; the refusal
+// stops a batch unless errors are ignored, and a second batch ships nothing
+// again.
+TEST_F(WebDownloadEndToEnd, ShipThroughTheConsignPage)
+{
+    QJsonArray trades;
+    for (int i = 1; i <= 4; ++i)
+        trades.append(
+            QJsonObject{{QStringLiteral("tid"), QStringLiteral("T%1").arg(i)},
+                        {QStringLiteral("status"), QStringLiteral("WAIT_SELLER_SEND_GOODS")},
+                        {QStringLiteral("created"), day(1) + QStringLiteral(" 10:0%1:00").arg(i)},
+                        {QStringLiteral("receiver_name"), QStringLiteral("顾客%1").arg(i)},
+                        {QStringLiteral("seller_nick"), Shop}});
+    ASSERT_TRUE(sim.addTrades(trades));
+    ASSERT_TRUE(sim.refuse(QStringLiteral("T4")));
+    // The sold rows as the shop's list holds them; T4 is the newest, so a
+    // batch meets its refusal first.
+    withStore([](Database &db) {
+        db.exec(QStringLiteral("insert into TB_Logistics(Company_ID,company_name,ButtonID) values"
+                               " ('500','中通快递','ZTO'), ('1207','优速快递','OTHER')"));
+        const struct
+        {
+            const char *tid, *time, *method, *company, *waybill;
+        } rows[] = {
+            {"T1", "08:00:00", "快递", "中通快递", "ZT001"},
+            {"T2", "09:00:00", "快递", "优速快递", "UC002"},
+            {"T3", "10:00:00", "虚拟物品", "", ""},
+            {"T4", "11:00:00", "快递", "中通快递", "ZT004"},
+        };
+        for (const auto &row : rows)
+            db.exec(
+                QStringLiteral("insert into TB_Order_Object(seller_nick, bizOrderId, trade_status,"
+                               " dealtime, logistics_type, logistics_company, logistics_id)"
+                               " values (?, ?, 2, ?, ?, ?, ?)"),
+                {Shop, QString::fromUtf8(row.tid),
+                 day(1) + QLatin1Char(' ') + QString::fromUtf8(row.time),
+                 QString::fromUtf8(row.method), QString::fromUtf8(row.company),
+                 QString::fromUtf8(row.waybill)});
+    });
+    const QStringList ship{QStringLiteral("web"),       QStringLiteral("ship"),
+                           QStringLiteral("--account"), Shop,
+                           QStringLiteral("--from"),    day(3),
+                           QStringLiteral("--to"),      day(0)};
+
+    CliResult stopped = cli(ship);
+    EXPECT_EQ(stopped.status, 1);
+    EXPECT_TRUE(stopped.out.startsWith(QStringLiteral("T4\tfailed"))) << stopped.out.toStdString();
+    EXPECT_EQ(sim.shipments().size(), 0);
+
+    CliResult result = cli(ship + QStringList{QStringLiteral("--ignore-errors")});
+    EXPECT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_TRUE(result.out.endsWith(QStringLiteral("shipped 3, skipped 1\n")))
+        << result.out.toStdString();
+    QStringList shipped;
+    for (const QJsonValue &shipment : sim.shipments())
+        shipped << shipment[QStringLiteral("tid")].toString() + QLatin1Char(' ') +
+                       shipment[QStringLiteral("company_code")].toString() + QLatin1Char(' ') +
+                       shipment[QStringLiteral("out_sid")].toString();
+    shipped.sort();
+    EXPECT_EQ(shipped, (QStringList{QStringLiteral("T1 ZTO ZT001"), QStringLiteral("T2 1207 UC002"),
+                                    QStringLiteral("T3  ")}));
+    withStore([](Database &db) {
+        EXPECT_EQ(
+            db.scalar(QStringLiteral("select count(*) from TB_Order_Object where trade_status=1"))
+                .toInt(),
+            3);
+    });
+
+    result = cli(ship + QStringList{QStringLiteral("--ignore-errors")});
+    EXPECT_TRUE(result.out.endsWith(QStringLiteral("shipped 0, skipped 1\n")))
+        << result.out.toStdString();
+    EXPECT_EQ(sim.shipments().size(), 3);
 }
 
 } // namespace

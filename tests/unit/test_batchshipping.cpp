@@ -280,3 +280,22 @@ TEST_F(BatchShippingTest, RunningBatchIsBusyUntilItHasFinished)
 }
 
 } // namespace
+
+namespace {
+
+// One sold order matched by two bought orders stands on two rows: only its
+// first checked row is shipped; the second is unchecked and passed over.
+TEST_F(BatchShippingTest, OneOrderOnTwoRowsIsShippedOnce)
+{
+    load(3);
+    model.setSubItem(1, SubItem::OwnOrder, QStringLiteral("S1")); // S1 twice
+    ASSERT_EQ(run(), OperationOutcome::Status::Running);
+    EXPECT_EQ(step->asked, (QStringList{QStringLiteral("S1"), QStringLiteral("S3")}));
+    EXPECT_FALSE(model.isChecked(1));
+    EXPECT_EQ(batch->report().shipped, 2);
+    EXPECT_EQ(batch->report().skipped, 1);
+    EXPECT_TRUE(log.lines().contains(QStringLiteral("SYS:订单已在本批发货,跳过:S1")));
+    EXPECT_EQ(outcome.status, OperationOutcome::Status::Done);
+}
+
+} // namespace

@@ -98,6 +98,7 @@ const QList<Company> &listed()
         {QStringLiteral("DBL"), QStringLiteral("德邦快递")},
         {QStringLiteral("HTKY"), QStringLiteral("百世快递")},
         {QStringLiteral("POSTB"), QStringLiteral("邮政快递包裹")},
+        {QStringLiteral("JD"), QStringLiteral("京东快递")},
     };
     return companies;
 }

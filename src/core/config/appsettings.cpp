@@ -24,6 +24,14 @@ QString WebHosts::tmallTitleMarker() const
     return QStringLiteral("title=天猫") + tmallTitleDomain;
 }
 
+QString WebHosts::bareOrigin(const QString &origin)
+{
+    QString text = origin.trimmed();
+    while (text.endsWith(QLatin1Char('/')))
+        text.chop(1);
+    return text;
+}
+
 QString TopSettings::secretFor(const QString &appkey) const
 {
     return (!appkeyB.isEmpty() && appkey == appkeyB) ? secretB : secretA;

@@ -22,6 +22,9 @@ struct WebHosts
 
     // The whole marker that tells a Tmall detail page.
     QString tmallTitleMarker() const;
+    // An origin as the settings hold it, without a closing "/", ready for a
+    // path to follow.
+    static QString bareOrigin(const QString &origin);
 
     // The fixed pauses of the web workflows, in milliseconds: before a detail
     // page is read, after a link click on the consign page, before the

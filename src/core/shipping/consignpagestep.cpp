@@ -27,14 +27,6 @@ QString arguments(const QJsonArray &values)
     return QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact));
 }
 
-QString bareOrigin(const QString &origin)
-{
-    QString text = origin.trimmed();
-    while (text.endsWith(QLatin1Char('/')))
-        text.chop(1);
-    return text;
-}
-
 } // namespace
 
 ConsignPageStep::ConsignPageStep(const OperationContext &context, Browser &sendBrowser)
@@ -137,7 +129,7 @@ bool ConsignPageStep::PostWebSend(const QString &orderNumber, const QString &com
                                   const QString &identCode)
 {
     DebugLog &log = m_context.log;
-    const QUrl address(bareOrigin(m_context.settings.web.logisticsHost) +
+    const QUrl address(WebHosts::bareOrigin(m_context.settings.web.logisticsHost) +
                        QStringLiteral("/user/consign.htm?trade_id=") + orderNumber);
     if (log.isVisible())
         trace(QStringLiteral("Request URL:") + address.toString());

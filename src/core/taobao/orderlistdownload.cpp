@@ -23,14 +23,6 @@ QString dateText(const QDate &date)
     return date.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-QString bareOrigin(const QString &origin)
-{
-    QString text = origin.trimmed();
-    while (text.endsWith(QLatin1Char('/')))
-        text.chop(1);
-    return text;
-}
-
 const QString Separator1 = QStringLiteral("1.") + QString(73, QLatin1Char('-'));
 const QString Separator2 = QStringLiteral("2.") + QString(73, QLatin1Char('-'));
 
@@ -77,7 +69,7 @@ PageRequest OrderListDownload::listPageRequest(const WebHosts &hosts, int side, 
                                                const QDate &to, const QString &auctionStatus,
                                                int pageIndex)
 {
-    const QString origin = bareOrigin(hosts.tradeHost);
+    const QString origin = WebHosts::bareOrigin(hosts.tradeHost);
     if (side == 0) {
         QString query = QStringLiteral("action=itemlist/QueryAction&event_submit_do_query=1"
                                        "&wrap=searchbar-expanded&bizOrderTimeBegin=") +

@@ -1,30 +1,20 @@
 #include "taobaoaddresses.h"
 
-namespace {
-
-// An origin as the settings hold it, without a closing "/".
-QString bareOrigin(const QString &origin)
-{
-    QString text = origin.trimmed();
-    while (text.endsWith(QLatin1Char('/')))
-        text.chop(1);
-    return text;
-}
-
-} // namespace
+namespace {} // namespace
 
 TaobaoAddresses::TaobaoAddresses(const WebHosts &hosts) : m_hosts(hosts) {}
 
 QUrl TaobaoAddresses::loginPage() const
 {
-    return QUrl(bareOrigin(m_hosts.loginHost) + QStringLiteral("/member/login.jhtml?style=mini"));
+    return QUrl(WebHosts::bareOrigin(m_hosts.loginHost) +
+                QStringLiteral("/member/login.jhtml?style=mini"));
 }
 
 bool TaobaoAddresses::beginsWith(const QUrl &address, const QString &origin, const QString &rest)
 {
     // Compared as a browser writes an address: a default port written in
     // the settings ("http://host:80") is left out, as the browser leaves it.
-    QUrl originUrl(bareOrigin(origin));
+    QUrl originUrl(WebHosts::bareOrigin(origin));
     const QString scheme = originUrl.scheme().toLower();
     if ((scheme == QLatin1String("http") && originUrl.port() == 80) ||
         (scheme == QLatin1String("https") && originUrl.port() == 443))

@@ -286,6 +286,8 @@ TEST_F(WebDownloadEndToEnd, ShipThroughTheConsignPage)
             {"T2", "09:00:00", "快递", "优速快递", "UC002"},
             {"T3", "10:00:00", "虚拟物品", "", ""},
             {"T4", "11:00:00", "快递", "中通快递", "ZT004"},
+            // T1 matched by a second bought order: a second row, shipped once.
+            {"T1", "07:00:00", "快递", "中通快递", "ZT009"},
         };
         for (const auto &row : rows)
             db.exec(
@@ -309,7 +311,9 @@ TEST_F(WebDownloadEndToEnd, ShipThroughTheConsignPage)
 
     CliResult result = cli(ship + QStringList{QStringLiteral("--ignore-errors")});
     EXPECT_EQ(result.status, 0) << result.err.toStdString();
-    EXPECT_TRUE(result.out.endsWith(QStringLiteral("shipped 3, skipped 1\n")))
+    EXPECT_TRUE(result.out.endsWith(QStringLiteral("shipped 3, skipped 2\n")))
+        << result.out.toStdString();
+    EXPECT_TRUE(result.out.contains(QStringLiteral("T1\tskipped\t同一订单已在本批发货")))
         << result.out.toStdString();
     QStringList shipped;
     for (const QJsonValue &shipment : sim.shipments())
@@ -319,11 +323,12 @@ TEST_F(WebDownloadEndToEnd, ShipThroughTheConsignPage)
     shipped.sort();
     EXPECT_EQ(shipped, (QStringList{QStringLiteral("T1 ZTO ZT001"), QStringLiteral("T2 1207 UC002"),
                                     QStringLiteral("T3  ")}));
+    // Both rows of T1 record the shipment: the store marks an order by its number.
     withStore([](Database &db) {
         EXPECT_EQ(
             db.scalar(QStringLiteral("select count(*) from TB_Order_Object where trade_status=1"))
                 .toInt(),
-            3);
+            4);
     });
 
     result = cli(ship + QStringList{QStringLiteral("--ignore-errors")});

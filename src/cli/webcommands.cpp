@@ -72,8 +72,21 @@ int logIn(CliContext &context, int side, const QString &name, WebLogin &webLogin
     return context.fail(outcome.error.isEmpty() ? QStringLiteral("登录没有完成") : outcome.error);
 }
 
-// Checks what every web command needs: the side word and --account, a
-// graphical application object, the workspace. Done or the exit status.
+// What every web command needs once its command line is read: a graphical
+// application object for the browsers and the workspace. Done or the exit
+// status.
+int startBrowsersWorkspace(CliContext &context)
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return context.fail(QStringLiteral("web commands need a graphical application object"));
+    if (!context.startWorkspace())
+        return CliContext::Failed;
+    context.prompt().setQuietInformation(true);
+    return CliContext::Done;
+}
+
+// Checks the side word and --account of login and download, then starts
+// as every web command does. Done or the exit status.
 int prepare(CliContext &context, const CommandLine &line, const QString &command, int *side)
 {
     if (!line.isValid())
@@ -85,12 +98,7 @@ int prepare(CliContext &context, const CommandLine &line, const QString &command
     if (!line.has(QStringLiteral("account")))
         return context.usage(QStringLiteral("%1 needs --account NAME").arg(command));
     *side = orderSide == OrderSide::Source ? 0 : 1;
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        return context.fail(QStringLiteral("web commands need a graphical application object"));
-    if (!context.startWorkspace())
-        return CliContext::Failed;
-    context.prompt().setQuietInformation(true);
-    return CliContext::Done;
+    return startBrowsersWorkspace(context);
 }
 
 int login(CliContext &context, const QStringList &arguments)
@@ -166,11 +174,8 @@ int ship(CliContext &context, const QStringList &arguments)
                                QStringList{QStringLiteral("ignore-errors")});
     if (const int status = context.checkAccountLine(line, QStringLiteral("web ship")))
         return status;
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        return context.fail(QStringLiteral("web commands need a graphical application object"));
-    if (!context.startWorkspace())
-        return CliContext::Failed;
-    context.prompt().setQuietInformation(true);
+    if (const int status = startBrowsersWorkspace(context))
+        return status;
     const OperationContext &operation = context.operation();
     ListFilter filter;
     QString name, error;

@@ -2,6 +2,7 @@
 
 #include "eventwait.h"
 
+#include <QJsonDocument>
 #include <QPointer>
 
 #include <memory>
@@ -39,6 +40,30 @@ ScriptResult Browser::runScript(const QString &script, int timeoutMs, const bool
         break;
     }
     return {ScriptResult::Status::Refused, {}, QStringLiteral("不能在数据库事务中等待页面脚本")};
+}
+
+PageWait::PageWait(Browser &browser) : m_browser(browser)
+{
+    m_watch = QObject::connect(&m_browser, &Browser::documentComplete, &m_browser,
+                               [this] { m_completed = true; });
+}
+
+PageWait::~PageWait()
+{
+    QObject::disconnect(m_watch);
+}
+
+EventWait::Result PageWait::wait(int timeoutMs, const bool *cancelFlag)
+{
+    EventWait wait(timeoutMs, cancelFlag);
+    QObject::connect(&m_browser, &Browser::documentComplete, wait.context(),
+                     [&wait] { wait.wake(); });
+    return wait.until([this] { return m_completed && !m_browser.isBusy(); });
+}
+
+QString Browser::scriptArguments(const QJsonArray &values)
+{
+    return QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact));
 }
 
 QString Browser::errorPageText(const QUrl &url, const QString &reason)

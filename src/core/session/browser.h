@@ -1,6 +1,9 @@
 #pragma once
 
+#include "eventwait.h"
+
 #include <QByteArray>
+#include <QJsonArray>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -93,6 +96,9 @@ public:
     ScriptResult runScript(const QString &script, int timeoutMs = DefaultScriptTimeoutMs,
                            const bool *cancelFlag = nullptr);
     static constexpr int DefaultScriptTimeoutMs = 10000;
+    // Values for a script call, written as a JSON array (`f.apply(null, …)`),
+    // so quotes, backslashes and any other character arrive exactly.
+    static QString scriptArguments(const QJsonArray &values);
 
     // The text of the browser's error page for a load of `url` that failed
     // for `reason`. It holds the texts the workflows look for:
@@ -112,6 +118,29 @@ protected:
 
 private:
     QString m_name;
+};
+
+// The one way the workflows wait for a page: made before the load or the
+// click that brings the page, it waits, serving events, until a document
+// has completed since then and the browser is no longer busy; at most
+// `timeoutMs`, no longer once `*cancelFlag` is set, never inside a store
+// transaction.
+class PageWait
+{
+public:
+    explicit PageWait(Browser &browser);
+    ~PageWait();
+    PageWait(const PageWait &) = delete;
+    PageWait &operator=(const PageWait &) = delete;
+
+    EventWait::Result wait(int timeoutMs, const bool *cancelFlag);
+    // Watches for the next page from now on (the page a click brings).
+    void restart() { m_completed = false; }
+
+private:
+    Browser &m_browser;
+    bool m_completed = false;
+    QMetaObject::Connection m_watch;
 };
 
 // The program's four browsers, by their role in the workflows.

@@ -11,7 +11,6 @@
 #include "taobao/elementhtml.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 
 namespace {
 
@@ -20,12 +19,6 @@ namespace {
 constexpr int PageTimeoutMs = 120000;
 
 const QString Virtual = QStringLiteral("虚拟物品");
-
-// The arguments of a script call, as a JSON array: every character arrives.
-QString arguments(const QJsonArray &values)
-{
-    return QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact));
-}
 
 } // namespace
 
@@ -83,12 +76,9 @@ void ConsignPageStep::trace(const QString &line)
     m_context.log.append(line);
 }
 
-bool ConsignPageStep::waitForPage(bool *completed)
+bool ConsignPageStep::waitForPage(PageWait &page)
 {
-    EventWait wait(PageTimeoutMs, &m_context.state.CancelRequested);
-    QObject::connect(&m_browser, &Browser::documentComplete, wait.context(),
-                     [&wait] { wait.wake(); });
-    return wait.until([&] { return *completed && !m_browser.isBusy(); }) == EventWait::Result::Done;
+    return page.wait(PageTimeoutMs, &m_context.state.CancelRequested) == EventWait::Result::Done;
 }
 
 bool ConsignPageStep::clickLink(const QString &text)
@@ -108,7 +98,7 @@ bool ConsignPageStep::clickLink(const QString &text)
                        "  }"
                        "  return {seen: seen, clicked: false};"
                        "}).apply(null, %1)")
-            .arg(arguments({text})));
+            .arg(Browser::scriptArguments({text})));
     if (!result.ok()) {
         trace(QStringLiteral("SYS:点[") + text + QStringLiteral("]失败."));
         return false;
@@ -133,20 +123,16 @@ bool ConsignPageStep::PostWebSend(const QString &orderNumber, const QString &com
                        QStringLiteral("/user/consign.htm?trade_id=") + orderNumber);
     if (log.isVisible())
         trace(QStringLiteral("Request URL:") + address.toString());
-    bool loaded = false;
-    const QMetaObject::Connection watch = QObject::connect(
-        &m_browser, &Browser::documentComplete, &m_browser, [&loaded] { loaded = true; });
+    PageWait page(m_browser);
     m_browser.navigate(address);
-    const bool complete = waitForPage(&loaded);
+    const bool complete = waitForPage(page);
     if (log.isVisible())
         trace(QStringLiteral("Finisehd Request URL:") + address.toString());
     if (!complete) {
-        QObject::disconnect(watch);
         trace(QStringLiteral("IE异常(CODE:%1)").arg(m_browser.isBusy() ? 1 : 3));
         return false;
     }
     if (m_browser.documentSource().isEmpty()) {
-        QObject::disconnect(watch);
         trace(QStringLiteral("ERR:SEND:[1]"));
         return false;
     }
@@ -163,7 +149,7 @@ bool ConsignPageStep::PostWebSend(const QString &orderNumber, const QString &com
                 "      inputs[i].value = code;"
                 "  return n;"
                 "}).apply(null, %1)")
-                .arg(arguments({code})));
+                .arg(Browser::scriptArguments({code})));
     }
 
     QString buttonId;
@@ -206,7 +192,8 @@ bool ConsignPageStep::PostWebSend(const QString &orderNumber, const QString &com
                                "  e.selectedIndex = index;"
                                "  return index;"
                                "}).apply(null, %1)")
-                    .arg(arguments({QStringLiteral("logis:LeSelector"), optionValue})));
+                    .arg(Browser::scriptArguments(
+                        {QStringLiteral("logis:LeSelector"), optionValue})));
             inputId = QStringLiteral("logis:other");
         } else if (!buttonId.isEmpty()) {
             inputId = QStringLiteral("offlineMailNo") + buttonId;
@@ -220,7 +207,7 @@ bool ConsignPageStep::PostWebSend(const QString &orderNumber, const QString &com
                                                      "  if (!e) return false;"
                                                      "  e.value = value; return true;"
                                                      "}).apply(null, %1)")
-                                          .arg(arguments({inputId, waybill})));
+                                          .arg(Browser::scriptArguments({inputId, waybill})));
         if (!filled.ok() || !filled.value.toBool()) {
             failed = true;
             trace(QStringLiteral("ERR:SEND:[2]"));
@@ -228,7 +215,7 @@ bool ConsignPageStep::PostWebSend(const QString &orderNumber, const QString &com
     }
 
     // The answer page counts only when it completes after the click.
-    loaded = false;
+    page.restart();
     const auto buttons = [this] {
         return m_browser
             .runScript(
@@ -249,7 +236,7 @@ bool ConsignPageStep::PostWebSend(const QString &orderNumber, const QString &com
                            "  });"
                            "  return picked.length;"
                            "})(%1)")
-                .arg(arguments(list)));
+                .arg(Browser::scriptArguments(list)));
     };
     if (buttonId == QLatin1String("OTHER")) {
         QList<int> matching;
@@ -266,7 +253,7 @@ bool ConsignPageStep::PostWebSend(const QString &orderNumber, const QString &com
                            "  if (!e) return false;"
                            "  setTimeout(function () { e.click(); }, 0); return true;"
                            "}).apply(null, %1)")
-                .arg(arguments({buttonId})));
+                .arg(Browser::scriptArguments({buttonId})));
         if (clicked.ok() && clicked.value.toBool()) {
             trace(QStringLiteral("SYS:点击提交 buttonid=") + buttonId);
         } else {
@@ -291,13 +278,11 @@ bool ConsignPageStep::PostWebSend(const QString &orderNumber, const QString &com
     }
     trace(QStringLiteral("SYS:提交前检测，等待结果 buttonid=") + buttonId);
     if (buttonId.isEmpty() || failed) {
-        QObject::disconnect(watch);
         trace(QStringLiteral("SYS:失败，原因,提交后，未响应 buttonid=") + buttonId);
         return false;
     }
     trace(QStringLiteral("SYS:提交后，等待结果 buttonid=") + buttonId);
-    const bool answered = waitForPage(&loaded);
-    QObject::disconnect(watch);
+    const bool answered = waitForPage(page);
     trace(QStringLiteral("SYS:完成后，等待反馈"));
     if (!answered || m_browser.documentSource().isEmpty()) {
         trace(QStringLiteral("ERR:SEND:[4]"));

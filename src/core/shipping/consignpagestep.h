@@ -3,6 +3,7 @@
 #include "shippingstep.h"
 
 class Browser;
+class PageWait;
 
 // Ships one row through Taobao's consign page in the send browser: fills the
 // identification codes and the waybill, picks the logistics company, presses
@@ -38,7 +39,7 @@ public:
     static QString generalSubmitButton();
 
 private:
-    bool waitForPage(bool *completed);
+    bool waitForPage(PageWait &page);
     bool clickLink(const QString &text);
     void SaveSendStatus(const QString &orderNumber, const QString &method, const QString &company,
                         const QString &waybill);

@@ -104,11 +104,10 @@ void OrderDetailLoop::TimerBizOrderTimer()
     if (log.isVisible())
         log.append(QStringLiteral("Get:") + address);
 
-    m_browser.navigate(QUrl(address));
     const bool *cancelFlag = &context().state.CancelRequested;
-    EventWait wait(DetailPageTimeoutMs, cancelFlag);
-    connect(&m_browser, &Browser::documentComplete, wait.context(), [&wait] { wait.wake(); });
-    const EventWait::Result waited = wait.until([this] { return !m_browser.isBusy(); });
+    PageWait pageLoaded(m_browser);
+    m_browser.navigate(QUrl(address));
+    const EventWait::Result waited = pageLoaded.wait(DetailPageTimeoutMs, cancelFlag);
     if (cancelRequested() || waited == EventWait::Result::Cancelled)
         return stop(OperationOutcome::of(OperationOutcome::Status::Cancelled, m_stored));
     if (waited != EventWait::Result::Done || m_browser.documentSource().isEmpty()) {

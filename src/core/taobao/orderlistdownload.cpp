@@ -181,10 +181,10 @@ bool OrderListDownload::PostWebPage(const WebDownloadRequest &request)
             if (request.side == 1)
                 log.append(QStringLiteral("Form Data:") + QString::fromLatin1(page.postBody));
         }
+        PageWait pageLoaded(m_browser);
         m_browser.load(page);
-        EventWait wait(ListPageTimeoutMs, &context().state.CancelRequested);
-        connect(&m_browser, &Browser::documentComplete, wait.context(), [&wait] { wait.wake(); });
-        const EventWait::Result waited = wait.until([this] { return !m_browser.isBusy(); });
+        const EventWait::Result waited =
+            pageLoaded.wait(ListPageTimeoutMs, &context().state.CancelRequested);
         if (cancelRequested() || waited == EventWait::Result::Cancelled)
             break;
         if (waited != EventWait::Result::Done) {

@@ -9,8 +9,6 @@
 #include "session/prompt.h"
 #include "session/sessionstate.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QTimer>
 
 namespace {
@@ -27,8 +25,6 @@ constexpr int FillScriptTimeoutMs = 15000;
 // "no-submit" or "submitted".
 QString fillScript(const QString &member, const QString &password)
 {
-    const QByteArray arguments =
-        QJsonDocument(QJsonArray{member, password}).toJson(QJsonDocument::Compact);
     return QStringLiteral(R"JS((function (member, password) {
   function first(name) {
     var found = document.all ? document.all.item(name) : document.getElementsByName(name);
@@ -57,7 +53,7 @@ QString fillScript(const QString &member, const QString &password)
     return 'late-error:' + String(e && e.message || e);
   }
 }).apply(null, %1))JS")
-        .arg(QString::fromUtf8(arguments));
+        .arg(Browser::scriptArguments({member, password}));
 }
 
 } // namespace

@@ -68,7 +68,7 @@ int listAccounts(CliContext &context, const QStringList &arguments)
     if (!line.positionals().isEmpty())
         return context.usage(
             QStringLiteral("unexpected argument %1").arg(line.positionals().first()));
-    if (!context.startWorkspace())
+    if (!context.startWorkspace(StoreAccess::ReadOnly))
         return CliContext::Failed;
 
     AccountStore store(context.workspace().db(), context.workspace().settings());
@@ -112,11 +112,18 @@ int addAccount(CliContext &context, const QStringList &arguments)
         return context.usage(QStringLiteral("--appkey must be a or b"));
     edit.appkeyB = appkey == QLatin1String("b");
     edit.remark = line.value(QStringLiteral("remark"));
-    edit.session = line.value(QStringLiteral("session"));
-    edit.refreshToken = line.value(QStringLiteral("refresh-token"));
     if (!context.startWorkspace())
         return CliContext::Failed;
+    // Keys given as "-" are read from the lines after the password, in the
+    // order of the options here, so that other users never see them in the
+    // process list.
     edit.password = context.readInputLine();
+    const auto keyValue = [&context, &line](const QString &option) {
+        const QString value = line.value(option);
+        return value == QLatin1String("-") ? context.readInputLine() : value;
+    };
+    edit.session = keyValue(QStringLiteral("session"));
+    edit.refreshToken = keyValue(QStringLiteral("refresh-token"));
 
     AccountStore store(context.workspace().db(), context.workspace().settings());
     try {

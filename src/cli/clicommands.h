@@ -39,3 +39,5 @@ int runApiCommand(CliContext &context, const QStringList &arguments);
 int runWebCommand(CliContext &context, const QStringList &arguments);
 // parse-detail: the record of a saved order detail page.
 int runParseDetailCommand(CliContext &context, const QStringList &arguments);
+// backup: a consistent copy of the store, while the program may be running.
+int runBackupCommand(CliContext &context, const QStringList &arguments);

@@ -21,8 +21,9 @@ const char *CliContext::usageText()
            "  list bought|sold --account NAME [--from YYYY-MM-DD] [--to YYYY-MM-DD]\n"
            "       [--status 1,2,...|none] [--keyword TEXT] [--association 0..4] [--join]\n"
            "  account list\n"
-           "  account add --type buyer|seller --name NAME [--remark TEXT] [--session S]\n"
-           "       [--refresh-token T] [--appkey a|b]    (password: first line of stdin)\n"
+           "  account add --type buyer|seller --name NAME [--remark TEXT] [--session S|-]\n"
+           "       [--refresh-token T|-] [--appkey a|b]\n"
+           "       (password: first line of stdin; a key given as - : the next lines)\n"
            "  account remove --type buyer|seller --name NAME\n"
            "  export bought|sold FILE --account NAME [filters as for list]\n"
            "  template bought|sold FILE\n"
@@ -38,7 +39,8 @@ const char *CliContext::usageText()
            "  web download bought|sold --account NAME [--from YYYY-MM-DD] [--to YYYY-MM-DD]\n"
            "       [--status LIST]\n"
            "  web ship --account NAME [filters as for list sold] [--ignore-errors]\n"
-           "  parse-detail FILE --side bought|sold [--account NAME]\n";
+           "  parse-detail FILE --side bought|sold [--account NAME]\n"
+           "  backup FILE                       write a consistent copy of the store\n";
 }
 
 QString cliErrorLine(const QString &message)
@@ -98,10 +100,10 @@ int CliContext::checkAccountLine(const CommandLine &line, const QString &command
     return Done;
 }
 
-bool CliContext::startWorkspace()
+bool CliContext::startWorkspace(StoreAccess access)
 {
     m_workspace = std::make_unique<Workspace>();
-    if (!m_workspace->start(m_dataDir, m_programFolder, *m_prompt))
+    if (!m_workspace->start(m_dataDir, m_programFolder, *m_prompt, access))
         return false;
     m_seams = std::make_unique<Seams>();
     m_state = &m_seams->state;
@@ -114,16 +116,18 @@ bool CliContext::startWorkspace()
 
 QString CliContext::readInputLine()
 {
+    QString line;
     if (m_hasInput) {
         const qsizetype end = m_input.indexOf(QLatin1Char('\n'));
-        QString line = end < 0 ? m_input : m_input.left(end);
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        return line;
+        line = end < 0 ? m_input : m_input.left(end);
+        m_input = end < 0 ? QString() : m_input.mid(end + 1);
+    } else {
+        if (!m_standardInput) {
+            m_standardInput = std::make_unique<QTextStream>(stdin);
+            m_standardInput->setEncoding(QStringConverter::Utf8);
+        }
+        line = m_standardInput->readLine();
     }
-    QTextStream in(stdin);
-    in.setEncoding(QStringConverter::Utf8);
-    QString line = in.readLine();
     if (line.endsWith(QLatin1Char('\r')))
         line.chop(1);
     return line;

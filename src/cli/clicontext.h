@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/storeopener.h"
+
 #include "session/operationcontext.h"
 
 #include <QString>
@@ -39,8 +41,9 @@ public:
     int checkAccountLine(const CommandLine &line, const QString &command);
 
     // Opens the data folder and the store; false when the run must end (the
-    // reason was written to standard error).
-    bool startWorkspace();
+    // reason was written to standard error). Commands that only read pass
+    // ReadOnly: they also work on a store in a folder that cannot be written.
+    bool startWorkspace(StoreAccess access = StoreAccess::ReadWrite);
     Workspace &workspace() { return *m_workspace; }
 
     // The workflows' context of this run, once the workspace is started: the
@@ -50,8 +53,9 @@ public:
     void setClock(const Clock &clock) { m_clock = &clock; }
     SessionState &state() { return *m_state; }
 
-    // The first line of standard input without its line end (passwords).
-    // Tests replace it with setStandardInput.
+    // The next line of standard input without its line end (passwords and
+    // keys, so that they never stand on the command line). Tests replace
+    // standard input with setStandardInput.
     QString readInputLine();
     void setStandardInput(const QString &text)
     {
@@ -75,6 +79,7 @@ private:
     const Clock *m_clock;
     QString m_input;
     bool m_hasInput = false;
+    std::unique_ptr<QTextStream> m_standardInput;
 };
 
 // "parcelon-cli: " + the message on one line.

@@ -28,6 +28,7 @@ const Command commands[] = {
     {"api", runApiCommand},
     {"web", runWebCommand},
     {"parse-detail", runParseDetailCommand},
+    {"backup", runBackupCommand},
 };
 
 } // namespace

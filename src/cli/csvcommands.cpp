@@ -40,7 +40,7 @@ int runExportCommand(CliContext &context, const QStringList &arguments)
         return context.usage(QStringLiteral("export needs bought|sold FILE"));
     if (!line.has(QStringLiteral("account")))
         return context.usage(QStringLiteral("export needs --account NAME"));
-    if (!context.startWorkspace())
+    if (!context.startWorkspace(StoreAccess::ReadOnly))
         return CliContext::Failed;
 
     // The list the window would show for these filters, written as the

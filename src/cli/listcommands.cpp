@@ -1,16 +1,19 @@
-// The commands that open the store and show the order lists: init, list.
+// The commands that open the store and show or copy it: init, list, backup.
 
 #include "clicommands.h"
 #include "clicontext.h"
 #include "commandline.h"
+#include "crypto/passwordcipher.h"
 #include "listfilteroptions.h"
 #include "orders/orderlistmodel.h"
 #include "orders/orderlistrefresh.h"
 #include "platform/clock.h"
 #include "session/consoleprompt.h"
 #include "session/workspace.h"
+#include "store/storeerror.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 int fillListFromOptions(CliContext &context, const CommandLine &line, OrderSide side,
                         OrderListModel &model)
@@ -49,7 +52,7 @@ int runListCommand(CliContext &context, const QStringList &arguments)
                            ListFilterOptions::flags(side));
     if (const int status = context.checkAccountLine(line, QStringLiteral("list")))
         return status;
-    if (!context.startWorkspace())
+    if (!context.startWorkspace(StoreAccess::ReadOnly))
         return CliContext::Failed;
 
     OrderListModel model(side);
@@ -67,5 +70,25 @@ int runListCommand(CliContext &context, const QStringList &arguments)
             cells.append(row.cellText(c));
         out << tableLine(cells) << '\n';
     }
+    return CliContext::Done;
+}
+
+int runBackupCommand(CliContext &context, const QStringList &arguments)
+{
+    const CommandLine line(arguments, {}, {});
+    if (!line.isValid())
+        return context.usage(line.error());
+    if (line.positionals().size() != 1 || line.positionals().first().isEmpty())
+        return context.usage(QStringLiteral("backup needs FILE"));
+    if (!context.startWorkspace(StoreAccess::ReadOnly))
+        return CliContext::Failed;
+    const QString file = line.positionals().first();
+    try {
+        const PasswordCipher cipher(context.workspace().settings().cipher);
+        context.workspace().db().backupTo(file, cipher.storePassword());
+    } catch (const StoreError &error) {
+        return context.fail(error.message());
+    }
+    context.out() << QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()) << '\n';
     return CliContext::Done;
 }

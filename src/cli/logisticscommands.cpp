@@ -17,7 +17,7 @@ int listCompanies(CliContext &context, const CommandLine &line)
     if (!line.positionals().isEmpty())
         return context.usage(
             QStringLiteral("unexpected argument %1").arg(line.positionals().first()));
-    if (!context.startWorkspace())
+    if (!context.startWorkspace(StoreAccess::ReadOnly))
         return CliContext::Failed;
     QVector<LogisticsCompany> companies;
     try {
@@ -42,7 +42,7 @@ QString fileArgument(const CommandLine &line)
 
 int exportCompanies(CliContext &context, const QString &fileName)
 {
-    if (!context.startWorkspace())
+    if (!context.startWorkspace(StoreAccess::ReadOnly))
         return CliContext::Failed;
     try {
         const QVector<LogisticsCompany> companies =

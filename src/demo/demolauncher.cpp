@@ -121,11 +121,12 @@ bool DemoLauncher::startSimulator(const QString &programFolder, bool firstStart,
         return false;
     }
     const QDir folder(m_folder);
-    QStringList arguments{QStringLiteral("--port"),    QStringLiteral("0"),
-                          QStringLiteral("--secret"),  m_secret,
-                          QStringLiteral("--session"), m_session,
-                          QStringLiteral("--appkey"),  AppSettings::defaults().top.appkeyA,
-                          QStringLiteral("--state"),   folder.filePath(stateFileName())};
+    // The secret and the session go by the owner-only keys file: a command
+    // line can be read by every user of the computer.
+    QStringList arguments{QStringLiteral("--port"),   QStringLiteral("0"),
+                          QStringLiteral("--keys"),   folder.filePath(QLatin1String(keysFile)),
+                          QStringLiteral("--appkey"), AppSettings::defaults().top.appkeyA,
+                          QStringLiteral("--state"),  folder.filePath(stateFileName())};
     // The demo's buyer and shop log in on the stand-in's web pages with the
     // password the demo store keeps for them.
     // Its web pages show demo_buyer's bought orders, the same the store
@@ -154,7 +155,8 @@ bool DemoLauncher::startSimulator(const QString &programFolder, bool firstStart,
     if (firstStart) {
         const QString seed = folder.filePath(QStringLiteral("demo-seed.json"));
         QFile file(seed);
-        if (!file.open(QIODevice::WriteOnly) ||
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate,
+                       QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
             file.write(DemoShop(QDateTime::currentDateTime()).seedJson()) < 0) {
             *error = QStringLiteral("cannot write %1: %2").arg(seed, file.errorString());
             return false;
@@ -165,8 +167,16 @@ bool DemoLauncher::startSimulator(const QString &programFolder, bool firstStart,
 
     m_simulator = std::make_unique<QProcess>();
     m_simulator->setProcessChannelMode(QProcess::SeparateChannels);
-    m_simulator->setStandardErrorFile(folder.filePath(QStringLiteral("parcelon-sim.log")),
-                                      QIODevice::Append);
+    const QString simulatorLog = folder.filePath(QStringLiteral("parcelon-sim.log"));
+    {
+        // Made before the stand-in writes to it, for its owner's eyes only.
+        constexpr auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        QFile log(simulatorLog);
+        if (log.open(QIODevice::Append, ownerOnly))
+            log.close();
+        QFile::setPermissions(simulatorLog, ownerOnly);
+    }
+    m_simulator->setStandardErrorFile(simulatorLog, QIODevice::Append);
     m_simulator->start(program, arguments);
     if (!m_simulator->waitForStarted(5000)) {
         *error = QStringLiteral("cannot start parcelon-sim: %1").arg(m_simulator->errorString());

@@ -18,13 +18,13 @@
 #include "ordersidepanel.h"
 #include "platform/appinfo.h"
 #include "platform/clock.h"
-#include "platform/registerdll.h"
 #include "progresspanel.h"
 #include "session/debuglog.h"
 #include "session/interfacechoice.h"
 #include "session/longoperation.h"
 #include "session/prompt.h"
 #include "session/shell.h"
+#include "session/storestartup.h"
 #include "session/workspace.h"
 #include "shippingcontroller.h"
 #include "store/parameters.h"
@@ -525,11 +525,7 @@ void MainWindow::startCalculator()
 
 void MainWindow::registerProvider()
 {
-    RegisterDll(
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("sqlceoledb30.dll")));
-    m_prompt.message(QStringLiteral("成功安装 SQL CE 驱动,请重新运行") + AppInfo::title() +
-                         QStringLiteral("."),
-                     Prompt::Icon::Information);
+    CheckStoreLibrary(m_prompt, Database::libraryCipherVersion());
 }
 
 void MainWindow::removeMobilePrefix()

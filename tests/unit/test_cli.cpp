@@ -454,6 +454,77 @@ TEST_F(CliAccountTest, AddListRemove)
     EXPECT_EQ(stored().size(), 1);
 }
 
+// "-" takes a key from the lines after the password, in the order session,
+// refresh token, so that it never stands on the command line.
+TEST_F(CliAccountTest, KeysGivenAsDashComeFromStandardInput)
+{
+    const struct
+    {
+        const char *name;
+        std::vector<const char *> options;
+        const char *input;
+        const char *session;
+        const char *refreshToken;
+    } cases[] = {
+        {"both",
+         {"--session", "-", "--refresh-token", "-"},
+         "pw\r\nSESSION1\r\nTOKEN1\n",
+         "SESSION1",
+         "TOKEN1"},
+        {"token only", {"--session", "S2", "--refresh-token", "-"}, "pw\nTOKEN2", "S2", "TOKEN2"},
+        {"session only", {"--session=-"}, "pw\nSESSION3\nnot read\n", "SESSION3", ""},
+    };
+    for (const auto &example : cases) {
+        QStringList arguments{QStringLiteral("add"), QStringLiteral("--type"),
+                              QStringLiteral("seller"), QStringLiteral("--name"),
+                              QString::fromUtf8(example.name)};
+        for (const char *option : example.options)
+            arguments << QString::fromUtf8(option);
+        const CliResult result = account(arguments, QString::fromUtf8(example.input));
+        ASSERT_EQ(result.status, 0) << example.name << result.err.toStdString();
+    }
+    const QList<AccountRecord> accounts = stored();
+    ASSERT_EQ(accounts.size(), int(std::size(cases)));
+    for (const auto &example : cases) {
+        const auto found = std::find_if(accounts.begin(), accounts.end(), [&](const auto &a) {
+            return a.userName == QString::fromUtf8(example.name);
+        });
+        ASSERT_NE(found, accounts.end()) << example.name;
+        EXPECT_EQ(found->session, QString::fromUtf8(example.session)) << example.name;
+        EXPECT_EQ(found->refreshToken, QString::fromUtf8(example.refreshToken)) << example.name;
+        EXPECT_EQ(PasswordCipher(AppSettings::defaults().cipher)
+                      .decryptPassword(found->userName, found->storedPassword),
+                  QStringLiteral("pw"));
+    }
+}
+
+// backup writes a store that opens with the same key and holds the accounts;
+// a wrong command line exits 2.
+TEST_F(CliAccountTest, BackupCopiesTheStore)
+{
+    ASSERT_EQ(account({QStringLiteral("add"), QStringLiteral("--type"), QStringLiteral("buyer"),
+                       QStringLiteral("--name"), QStringLiteral("alice")})
+                  .status,
+              0);
+    const QString target = folder.file(QStringLiteral("backup.db"));
+    const CliResult result =
+        runCli({QStringLiteral("--data-dir"), folder.path(), QStringLiteral("backup"), target});
+    ASSERT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_EQ(result.out, target + QLatin1Char('\n'));
+    Database copy;
+    ASSERT_TRUE(openStore(copy, target, defaultStorePassword()).opened);
+    const QList<AccountRecord> accounts = AccountStore(copy, AppSettings::defaults()).list(0);
+    ASSERT_EQ(accounts.size(), 1);
+    EXPECT_EQ(accounts[0].userName, QStringLiteral("alice"));
+
+    for (const QStringList &wrong : {QStringList{}, QStringList{target, target}})
+        EXPECT_EQ(runCli(QStringList{QStringLiteral("--data-dir"), folder.path(),
+                                     QStringLiteral("backup")} +
+                         wrong)
+                      .status,
+                  2);
+}
+
 // The dialog's checks refuse with its messages and exit 1.
 TEST_F(CliAccountTest, RefusedAddsExitOne)
 {

@@ -1,5 +1,4 @@
 #include "platform/appinfo.h"
-#include "platform/registerdll.h"
 #include "testfolder.h"
 
 #include <gtest/gtest.h>
@@ -15,17 +14,6 @@ TEST(GetFileVersionText, BuildVersionAndMissingVersion)
     for (const auto &[build, expected] : cases)
         EXPECT_EQ(fileVersionText(build), QString::fromLatin1(expected)) << build;
     EXPECT_EQ(fileVersionText(nullptr), QStringLiteral("0"));
-}
-
-TEST(RegisterDll, FailuresAreIgnored)
-{
-    TestFolder folder;
-    folder.write(QStringLiteral("broken.dll"), "not a library");
-    RegisterDll(folder.file(QStringLiteral("missing.dll")));
-    RegisterDll(folder.file(QStringLiteral("broken.dll")));
-    // A real library without the entry point is loaded and freed again.
-    RegisterDll(QStringLiteral("libz.so.1"));
-    SUCCEED();
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSettings>
 
 #include <atomic>
 #include <chrono>
@@ -90,6 +91,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption sessionOption(QStringLiteral("session"),
                                            QStringLiteral("The seller's session key."),
                                            QStringLiteral("SESSION"));
+    const QCommandLineOption keysOption(
+        QStringLiteral("keys"),
+        QStringLiteral("INI file with secret= and session= (instead of --secret and --session, "
+                       "which every user of the computer can read in the process list)."),
+        QStringLiteral("FILE"));
     const QCommandLineOption portOption(QStringLiteral("port"),
                                         QStringLiteral("Port on 127.0.0.1; 0 picks a free one."),
                                         QStringLiteral("P"), QStringLiteral("0"));
@@ -122,12 +128,21 @@ int main(int argc, char *argv[])
         QStringLiteral("JSON array of the bought orders of the buyer accounts, each {\"member\", "
                        "\"bizOrderId\", \"status\", \"dealtime\", …}."),
         QStringLiteral("FILE"));
-    parser.addOptions({secretOption, sessionOption, portOption, appKeyOption, stateOption,
-                       seedOption, clockOption, webPortOption, webAccountsOption, webBoughtOption});
+    parser.addOptions({secretOption, sessionOption, keysOption, portOption, appKeyOption,
+                       stateOption, seedOption, clockOption, webPortOption, webAccountsOption,
+                       webBoughtOption});
     parser.process(app);
 
-    if (parser.value(secretOption).isEmpty() || parser.value(sessionOption).isEmpty()) {
-        std::fprintf(stderr, "parcelon-sim: --secret and --session are required\n");
+    QString secret = parser.value(secretOption);
+    QString session = parser.value(sessionOption);
+    if (parser.isSet(keysOption)) {
+        const QSettings keys(parser.value(keysOption), QSettings::IniFormat);
+        secret = keys.value(QStringLiteral("secret")).toString();
+        session = keys.value(QStringLiteral("session")).toString();
+    }
+    if (secret.isEmpty() || session.isEmpty()) {
+        std::fprintf(stderr, "parcelon-sim: --secret and --session (or --keys FILE) are "
+                             "required\n");
         return 2;
     }
     bool portOk = false;
@@ -156,8 +171,8 @@ int main(int argc, char *argv[])
     }
 
     SimServer::Config config;
-    config.secret = parser.value(secretOption).toUtf8();
-    config.session = parser.value(sessionOption).toUtf8();
+    config.secret = secret.toUtf8();
+    config.session = session.toUtf8();
     config.appKey = parser.value(appKeyOption).toUtf8();
     config.stateFile = stateFile;
     if (parser.isSet(clockOption)) {

@@ -312,6 +312,7 @@ bool SimShop::load(const QString &fileName, QString *error)
 bool SimShop::save(const QString &fileName, QString *error) const
 {
     // Written whole and renamed into place, so a reader never sees half a file.
+    // It holds the shop's orders and customers: for its owner's eyes only.
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
         *error = file.errorString();
@@ -322,5 +323,6 @@ bool SimShop::save(const QString &fileName, QString *error) const
         *error = file.errorString();
         return false;
     }
+    QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return true;
 }

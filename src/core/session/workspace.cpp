@@ -8,7 +8,8 @@ Workspace::Workspace()
     : m_folder(DataFolder::resolve(QString(), QString())), m_settings(AppSettings::defaults())
 {}
 
-bool Workspace::start(const QString &explicitFolder, const QString &programFolder, Prompt &prompt)
+bool Workspace::start(const QString &explicitFolder, const QString &programFolder, Prompt &prompt,
+                      StoreAccess access)
 {
     const QString errorCaption = QStringLiteral("错误");
     m_folder = DataFolder::resolve(explicitFolder, programFolder);
@@ -26,5 +27,5 @@ bool Workspace::start(const QString &explicitFolder, const QString &programFolde
         return false;
     }
     const PasswordCipher cipher(m_settings.cipher);
-    return StartStore(m_db, m_folder.storeFile(), cipher.storePassword(), prompt, programFolder);
+    return StartStore(m_db, m_folder.storeFile(), cipher.storePassword(), prompt, access);
 }

@@ -3,6 +3,7 @@
 #include "config/appsettings.h"
 #include "config/datafolder.h"
 #include "store/database.h"
+#include "store/storeopener.h"
 
 #include <QString>
 
@@ -17,9 +18,11 @@ public:
     Workspace();
 
     // Resolves the data folder, reads parcelon.ini, checks the cipher settings
-    // and opens (creating or upgrading) the store. On failure the reason is
-    // shown through `prompt` and false is returned: the run must end.
-    bool start(const QString &explicitFolder, const QString &programFolder, Prompt &prompt);
+    // and opens (creating or upgrading) the store; a run that only reads opens
+    // it for reading. On failure the reason is shown through `prompt` and
+    // false is returned: the run must end.
+    bool start(const QString &explicitFolder, const QString &programFolder, Prompt &prompt,
+               StoreAccess access = StoreAccess::ReadWrite);
 
     const DataFolder &folder() const { return m_folder; }
     const AppSettings &settings() const { return m_settings; }

@@ -5,7 +5,9 @@
 #include "storeerror.h"
 #include "text/texthelpers.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -14,6 +16,84 @@ namespace {
 // The page size the store is written with; a larger page than the cipher's
 // default imports and scans about twice as fast.
 constexpr int CipherPageSize = 4096;
+
+QString errorText(sqlite3 *db)
+{
+    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+}
+
+void run(sqlite3 *db, const QString &sql)
+{
+    char *error = nullptr;
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString message = error ? QString::fromUtf8(error) : errorText(db);
+        sqlite3_free(error);
+        throw StoreError(message);
+    }
+}
+
+QString firstText(sqlite3 *db, const char *sql)
+{
+    sqlite3_stmt *statement = nullptr;
+    QString text;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW) {
+        if (const unsigned char *value = sqlite3_column_text(statement, 0))
+            text = QString::fromUtf8(reinterpret_cast<const char *>(value));
+    }
+    sqlite3_finalize(statement);
+    return text;
+}
+
+// The first number of a version text such as "3.4.1" or "4.5.4 community".
+int majorVersion(const QString &version)
+{
+    return version.section(QLatin1Char('.'), 0, 0).trimmed().toInt();
+}
+
+// Keys a connection the way every store file is written: the cipher of the
+// 3.x library (which Debian 12 ships) with 4096-byte pages. A 4.x library
+// reads and writes such files only when told to use its 3.x settings; the
+// file is never converted to the 4.x format.
+void applyCipher(sqlite3 *db, const QString &password)
+{
+    const QString version = firstText(db, "PRAGMA cipher_version");
+    if (version.isEmpty())
+        throw StoreError(QStringLiteral(
+            "The SQLCipher provider is not available: the store library has no encryption."));
+    run(db, QStringLiteral("PRAGMA key = '%1'").arg(QuotedSQL(password)));
+    if (majorVersion(version) >= 4)
+        run(db, QStringLiteral("PRAGMA cipher_compatibility = 3"));
+    run(db, QStringLiteral("PRAGMA cipher_page_size = %1").arg(CipherPageSize));
+}
+
+sqlite3 *openConnection(const QString &file, int flags)
+{
+    sqlite3 *db = nullptr;
+    const QByteArray name = QFileInfo(file).absoluteFilePath().toUtf8();
+    if (sqlite3_open_v2(name.constData(), &db, flags, nullptr) != SQLITE_OK) {
+        const QString message = errorText(db);
+        sqlite3_close(db);
+        throw StoreError(message);
+    }
+    return db;
+}
+
+const char *const LogSuffixes[] = {"-wal", "-shm", "-journal"};
+
+// The store and the log files beside it hold every order and account: only
+// their owner may read them. SQLite gives a new log file the store's mode.
+void keepPrivate(const QString &file)
+{
+    constexpr auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (QFile::exists(file))
+        QFile::setPermissions(file, ownerOnly);
+    for (const char *suffix : LogSuffixes) {
+        const QString log = file + QLatin1String(suffix);
+        if (QFile::exists(log))
+            QFile::setPermissions(log, ownerOnly);
+    }
+}
 
 } // namespace
 
@@ -27,30 +107,57 @@ Database::~Database()
 void Database::open(const QString &path, const QString &password)
 {
     close();
-    sqlite3 *db = nullptr;
-    const QByteArray file = QFileInfo(path).absoluteFilePath().toUtf8();
-    int rc =
-        sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString message =
-            db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
-        sqlite3_close(db);
-        throw StoreError(message);
-    }
-    m_db = db;
-    m_path = path;
+    const bool existed = QFileInfo::exists(path);
     try {
-        if (cipherVersion().isEmpty())
-            throw StoreError(QStringLiteral(
-                "The SQLCipher provider is not available: the store library has no encryption."));
+        openFile(path, password, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    } catch (...) {
+        // A file made by this call is no store yet; leaving it would make the
+        // next start refuse an empty file.
+        if (!existed) {
+            QFile::remove(path);
+            for (const char *suffix : LogSuffixes)
+                QFile::remove(path + QLatin1String(suffix));
+        }
+        throw;
+    }
+}
+
+void Database::openForReading(const QString &path, const QString &password)
+{
+    close();
+    if (!QFileInfo(path).isFile())
+        throw StoreError(QStringLiteral("数据文件不存在: %1").arg(path));
+    // A store in write-ahead log mode cannot be read without making its
+    // shared-memory file beside it; a private copy of the store and its log
+    // reads the same orders and leaves the folder as it is.
+    auto copy = std::make_unique<QTemporaryDir>();
+    const QString copied = copy->filePath(QFileInfo(path).fileName());
+    const QString log = path + QLatin1String("-wal");
+    if (!copy->isValid() || !QFile::copy(path, copied) ||
+        (QFile::exists(log) && !QFile::copy(log, copied + QLatin1String("-wal"))))
+        throw StoreError(QStringLiteral("无法读取数据文件: %1").arg(path));
+    openFile(copied, password, SQLITE_OPEN_READWRITE);
+    m_readingCopy = std::move(copy);
+    m_path = path;
+    m_readOnly = true;
+    exec(QStringLiteral("PRAGMA query_only = 1"));
+}
+
+void Database::openFile(const QString &path, const QString &password, int flags)
+{
+    m_db = openConnection(path, flags);
+    m_path = path;
+    m_readOnly = false;
+    try {
+        keepPrivate(path);
         // Key first, then the cipher settings, then the first read: a wrong key
         // or a file that is no store fails here, before anything is written.
-        exec(QStringLiteral("PRAGMA key = '%1'").arg(QuotedSQL(password)));
-        exec(QStringLiteral("PRAGMA cipher_page_size = %1").arg(CipherPageSize));
+        applyCipher(m_db, password);
         scalar(QStringLiteral("select count(*) from sqlite_master"));
         if (sqlite3_db_readonly(m_db, "main") == 1)
             throw StoreError(QStringLiteral("attempt to write a readonly database"));
         scalar(QStringLiteral("PRAGMA journal_mode = WAL"));
+        keepPrivate(path);
         exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
         // Every page read is decrypted: a page cache of up to 128 MiB keeps a
         // list refresh with association from decrypting the same pages again
@@ -64,12 +171,57 @@ void Database::open(const QString &path, const QString &password)
     }
 }
 
+void Database::backupTo(const QString &file, const QString &password)
+{
+    requireOpen();
+    const QFileInfo target(file);
+    if (target.exists() && target.canonicalFilePath() == QFileInfo(m_path).canonicalFilePath())
+        throw StoreError(QStringLiteral("备份文件不能是数据文件本身: %1").arg(file));
+    // The copy is written beside the target and renamed over it at the end,
+    // so a failed backup never leaves half a file under the target's name.
+    const QString partial = target.absoluteFilePath() + QStringLiteral(".part");
+    QFile::remove(partial);
+    sqlite3 *copy = nullptr;
+    try {
+        copy = openConnection(partial, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        keepPrivate(partial);
+        applyCipher(copy, password);
+        sqlite3_backup *backup = sqlite3_backup_init(copy, "main", m_db, "main");
+        if (!backup)
+            throw StoreError(errorText(copy));
+        int rc = SQLITE_OK;
+        do {
+            rc = sqlite3_backup_step(backup, 256);
+            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+                sqlite3_sleep(20);
+        } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+        sqlite3_backup_finish(backup);
+        if (rc != SQLITE_DONE)
+            throw StoreError(errorText(copy));
+        // The copy stays a single file: its log is folded back before close.
+        run(copy, QStringLiteral("PRAGMA journal_mode = DELETE"));
+        sqlite3_close(copy);
+        copy = nullptr;
+    } catch (...) {
+        sqlite3_close(copy);
+        QFile::remove(partial);
+        throw;
+    }
+    QFile::remove(file);
+    if (!QFile::rename(partial, file)) {
+        QFile::remove(partial);
+        throw StoreError(QStringLiteral("无法写入备份文件: %1").arg(file));
+    }
+}
+
 void Database::close()
 {
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
+    m_readingCopy.reset();
+    m_readOnly = false;
 }
 
 void Database::requireOpen() const
@@ -152,6 +304,15 @@ bool Database::columnExists(const QString &table, const QString &column)
 QString Database::cipherVersion()
 {
     requireOpen();
-    Statement statement(m_db, QStringLiteral("PRAGMA cipher_version"));
-    return statement.next() ? statement.text(0) : QString();
+    return firstText(m_db, "PRAGMA cipher_version");
+}
+
+QString Database::libraryCipherVersion()
+{
+    sqlite3 *db = nullptr;
+    QString version;
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+        version = firstText(db, "PRAGMA cipher_version");
+    sqlite3_close(db);
+    return version;
 }

@@ -5,6 +5,10 @@
 #include <QString>
 #include <QVariantList>
 
+#include <memory>
+
+class QTemporaryDir;
+
 class Clock;
 struct sqlite3;
 
@@ -21,12 +25,24 @@ public:
 
     // Opens (creating when missing) the file keyed with `password`, reads its
     // schema once to tell a wrong key or a foreign file at once, and only then
-    // switches it to write-ahead logging. Throws StoreError; on failure the file
-    // is left as it was.
+    // switches it to write-ahead logging. The file and its log files are kept
+    // readable by their owner only. Throws StoreError; on failure the file is
+    // left as it was (a file this call created is removed again).
     void open(const QString &path, const QString &password);
+    // Opens an existing store for reading only, when its folder cannot be
+    // written: the store and its log are read from a private copy, because
+    // reading the write-ahead log needs files beside the store.
+    void openForReading(const QString &path, const QString &password);
     void close();
     bool isOpen() const { return m_db != nullptr; }
     QString path() const { return m_path; }
+    bool isReadOnly() const { return m_readOnly; }
+
+    // Writes a consistent copy of the open store to `file`, keyed with
+    // `password` (the store's own), through SQLite's online backup: other
+    // connections may go on writing meanwhile. The copy appears whole or not
+    // at all. Throws StoreError.
+    void backupTo(const QString &file, const QString &password);
 
     // Runs one or more statements that return no rows.
     void exec(const QString &sql);
@@ -52,13 +68,18 @@ public:
     // Version text of the cipher library; empty when the linked SQLite has no
     // encryption at all.
     QString cipherVersion();
+    // The same, asked of the library without a store.
+    static QString libraryCipherVersion();
 
     sqlite3 *handle() const { return m_db; }
 
 private:
+    void openFile(const QString &file, const QString &password, int flags);
     void requireOpen() const;
 
     sqlite3 *m_db = nullptr;
     QString m_path;
+    bool m_readOnly = false;
+    std::unique_ptr<QTemporaryDir> m_readingCopy;
     const Clock *m_clock;
 };

@@ -12,27 +12,54 @@ bool isMissingProviderMessage(const QString &message)
     return message.contains(QLatin1String("OLE DB")) || message.contains(QLatin1String("provider"));
 }
 
-StoreOpening openStore(Database &db, const QString &storeFile, const QString &password)
+namespace {
+
+bool isWritableFolder(const QFileInfo &folder)
+{
+    return folder.isDir() && folder.isWritable();
+}
+
+} // namespace
+
+StoreOpening openStore(Database &db, const QString &storeFile, const QString &password,
+                       StoreAccess access)
 {
     StoreOpening result;
     const QFileInfo file(storeFile);
-    if (!file.dir().exists()) {
-        result.engineMessage = QStringLiteral("unable to open database file");
-        result.message = QStringLiteral("无法打开数据文件 %1:\n数据文件夹不存在或无法读取.")
-                             .arg(QDir::toNativeSeparators(file.absoluteFilePath()));
+    const QString shownFile = QDir::toNativeSeparators(file.absoluteFilePath());
+    const auto refuse = [&](const QString &engineMessage, const QString &reason) {
+        result.engineMessage = engineMessage;
+        result.message = QStringLiteral("无法打开数据文件 %1:\n%2").arg(shownFile, reason);
         return result;
-    }
+    };
+    const QFileInfo folder(file.absolutePath());
+    if (!folder.isDir())
+        return refuse(QStringLiteral("unable to open database file"),
+                      QStringLiteral("数据文件夹不存在或无法读取."));
+    if (file.exists() && file.isFile() && file.size() == 0)
+        return refuse(QStringLiteral("file is empty"),
+                      QStringLiteral("文件是空的(0 字节), 不是 Parcelon 的数据文件. 程序不会覆盖"
+                                     "它: 请从备份恢复, 或移走该文件后再运行以新建数据文件."));
+    // A store that can be written is opened the usual way (and upgraded)
+    // even for a run that only reads; one that cannot is only read.
+    const bool writable = isWritableFolder(folder) && (!file.exists() || file.isWritable());
+    if (!writable && access == StoreAccess::ReadWrite)
+        return refuse(QStringLiteral("attempt to write a readonly database"),
+                      QStringLiteral("数据文件夹 %1 不可写入(只读). 请检查文件夹和数据文件的权限, "
+                                     "或选用一个可写入的数据文件夹.")
+                          .arg(QDir::toNativeSeparators(folder.absoluteFilePath())));
     try {
-        db.open(storeFile, password);
+        if (writable)
+            db.open(storeFile, password);
+        else
+            db.openForReading(storeFile, password);
     } catch (const StoreError &error) {
-        result.engineMessage = error.message();
         result.providerMissing = isMissingProviderMessage(error.message());
-        result.message =
-            QStringLiteral("无法打开数据文件 %1:\n%2")
-                .arg(QDir::toNativeSeparators(file.absoluteFilePath()), error.message());
-        return result;
+        return refuse(error.message(), error.message());
     }
     result.opened = true;
+    if (db.isReadOnly())
+        return result;
     try {
         if (StoreSchema::isEmpty(db)) {
             StoreSchema::create(db);

@@ -19,7 +19,13 @@ struct StoreOpening
 // older library said "OLE DB" or "provider" (letter case counts).
 bool isMissingProviderMessage(const QString &message);
 
+// What a run needs of the store: commands that only read it also work on a
+// store in a folder that cannot be written.
+enum class StoreAccess { ReadWrite, ReadOnly };
+
 // Opens the store file keyed with `password`: creates the tables of a new
 // file, upgrades an existing one. When the file cannot be opened nothing is
-// written to it and the result says why.
-StoreOpening openStore(Database &db, const QString &storeFile, const QString &password);
+// written to it and the result says why. An existing file that is no store
+// (an empty file included) is never overwritten.
+StoreOpening openStore(Database &db, const QString &storeFile, const QString &password,
+                       StoreAccess access = StoreAccess::ReadWrite);

@@ -36,6 +36,7 @@ struct Subcommand
     const char *name;
     const char *usage; // the command line after the program name
     RunFunction run;
+    const char *about = nullptr; // printed by --help after the usage line
 };
 
 int runGenerate(const QStringList &arguments);
@@ -45,11 +46,17 @@ int runImport(const QStringList &arguments);
 int runExport(const QStringList &arguments);
 
 const Subcommand subcommands[] = {
-    {"generate", "generate --orders N [--seed S] --out DIR", runGenerate},
+    {"generate", "generate --orders N [--seed S] --out DIR", runGenerate,
+     "Writes DIR/bought.csv and DIR/sold.csv, N orders each, in the import format (GBK,\n"
+     "CR LF, a header line); the same seed gives the same files. The files name no\n"
+     "account: \"load\" adds them to a store under the buyer account buyer1 and the\n"
+     "seller account seller1, which it creates (password \"demo1234\") when missing."},
     {"load",
      "load --data-dir DIR --in GENDIR [--account-buyer NAME] [--account-seller NAME] "
      "[--days N] [--association M]",
-     runLoad},
+     runLoad,
+     "Adds a generated data set to the store of the data folder DIR, under the accounts\n"
+     "buyer1 and seller1 (or those named), creating them when missing."},
     {"refresh", "refresh [--orders N] [--seed S] [--work DIR] [--mode M]", runRefresh},
     {"import", "import [--orders N] [--seed S] [--work DIR]", runImport},
     {"export", "export [--orders N] [--seed S] [--work DIR]", runExport},
@@ -175,8 +182,16 @@ int main(int argc, char *argv[])
         return exitOk;
     }
     for (const Subcommand &subcommand : subcommands) {
-        if (command == QLatin1String(subcommand.name))
-            return subcommand.run(arguments.mid(1));
+        if (command != QLatin1String(subcommand.name))
+            continue;
+        if (arguments.contains(QLatin1String("--help")) ||
+            arguments.contains(QLatin1String("-h"))) {
+            printUsage(stdout, subcommand.name);
+            if (subcommand.about)
+                std::printf("%s\n", subcommand.about);
+            return exitOk;
+        }
+        return subcommand.run(arguments.mid(1));
     }
     return usageError(QStringLiteral("unknown command \"%1\"").arg(command), nullptr);
 }

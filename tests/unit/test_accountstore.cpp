@@ -178,10 +178,47 @@ TEST_F(AccountStoreTest, NameIsUniquePerType)
     EXPECT_EQ(outcome.focus, Field::UserName);
     EXPECT_TRUE(outcome.selectFieldText);
     EXPECT_EQ(accountCount(), 2);
+}
 
-    // Letter case counts: another name.
-    add(AccountRecord::Buyer, QStringLiteral("Dave"));
-    EXPECT_EQ(accountCount(), 3);
+// The uniqueness test and the look-up compare member names with letter case
+// and trailing blanks aside, also against rows whose stored name has blanks.
+TEST_F(AccountStoreTest, NamesCompareIgnoringCaseAndTrailingBlanks)
+{
+    add(AccountRecord::Buyer, QStringLiteral("alice"));
+    db.exec(QStringLiteral("insert into _Account (ntype, UserName, Password) values (1, 'Bob  ', "
+                           "'x')"));
+    const struct
+    {
+        int ntype;
+        const char *name;
+        bool taken; // by an account of that use
+    } cases[] = {
+        {AccountRecord::Buyer, "alice", true},   {AccountRecord::Buyer, "ALICE", true},
+        {AccountRecord::Buyer, "Alice  ", true}, {AccountRecord::Seller, "ALICE", false},
+        {AccountRecord::Seller, "bob", true},    {AccountRecord::Seller, "BOB ", true},
+        {AccountRecord::Buyer, "bob", false},    {AccountRecord::Buyer, "alice2", false},
+        {AccountRecord::Buyer, "ali ce", false},
+    };
+    for (const auto &c : cases) {
+        const QString name = QString::fromUtf8(c.name);
+        EXPECT_EQ(store.find(c.ntype, name).has_value(), c.taken) << c.name;
+
+        AccountEdit edit;
+        edit.ntype = c.ntype;
+        edit.userName = name;
+        edit.password = QStringLiteral("pw");
+        const qint64 before = accountCount();
+        const AccountSaveOutcome outcome = store.save(edit);
+        EXPECT_EQ(outcome.saved, !c.taken) << c.name;
+        if (c.taken) {
+            EXPECT_EQ(outcome.message, QStringLiteral("淘宝会员名:\"") + name.trimmed() +
+                                           QStringLiteral("\" 已存在,请重新输入."));
+            EXPECT_EQ(accountCount(), before);
+        } else {
+            // Saved: take it out again so the next case sees the same table.
+            store.remove({outcome.uniqid});
+        }
+    }
 }
 
 TEST_F(AccountStoreTest, RenameOntoAnotherAccountIsRefused)
@@ -323,7 +360,6 @@ TEST_F(AccountStoreTest, FindByTypeAndTrimmedName)
     const qint64 seller = add(AccountRecord::Seller, QStringLiteral("gina"));
     EXPECT_EQ(store.find(AccountRecord::Buyer, QStringLiteral(" gina "))->uniqid, buyer);
     EXPECT_EQ(store.find(AccountRecord::Seller, QStringLiteral("gina"))->uniqid, seller);
-    EXPECT_FALSE(store.find(AccountRecord::Seller, QStringLiteral("GINA")));
     EXPECT_FALSE(store.find(AccountRecord::Buyer, QStringLiteral("nobody")));
 }
 

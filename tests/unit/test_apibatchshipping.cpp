@@ -504,6 +504,14 @@ TEST_F(ApiShippingTest, ShippingMethodFollowsVirtualGoodsAndResend)
          QStringLiteral("taobao.logistics.dummy.send"),
          {QStringLiteral("tid")},
          QString()},
+        // The company is found with trailing blanks aside.
+        {"company name with trailing blanks",
+         QStringLiteral("快递"),
+         QStringLiteral("中通快递  "),
+         false,
+         QStringLiteral("taobao.logistics.offline.send"),
+         {QStringLiteral("company_code"), QStringLiteral("out_sid"), QStringLiteral("tid")},
+         QStringLiteral("ZTO")},
         // An empty company code is left out of the request.
         {"unknown company",
          QStringLiteral("快递"),

@@ -191,6 +191,20 @@ TEST_F(ConsignPageTest, ListedCompanyShipsWithItsButton)
         EXPECT_TRUE(lines.contains(expected)) << expected.toStdString();
 }
 
+// The order's company name finds the listed company with letter case and
+// trailing blanks aside.
+TEST_F(ConsignPageTest, CompanyNameIgnoresCaseAndTrailingBlanks)
+{
+    insertRow(db, QStringLiteral("TB_Logistics"),
+              {{QStringLiteral("Company_ID"), QStringLiteral("7")},
+               {QStringLiteral("company_name"), QStringLiteral("SF Express ")},
+               {QStringLiteral("ButtonID"), QStringLiteral("SF")}});
+    page.ids = {QStringLiteral("offlineMailNoSF"), QStringLiteral("SF")};
+    EXPECT_TRUE(ship(QStringLiteral("sf EXPRESS  "), QStringLiteral("快递"), QString()));
+    EXPECT_EQ(filled, QStringList{QStringLiteral("offlineMailNoSF=WB1")});
+    EXPECT_EQ(clicked, QStringList{QStringLiteral("SF")});
+}
+
 // The branches that do not take a listed company's own button.
 TEST_F(ConsignPageTest, OtherBranches)
 {

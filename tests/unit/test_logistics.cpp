@@ -107,8 +107,32 @@ TEST_F(LogisticsSearchTest, CompanyByExactName)
     // The first row of that name, its values as stored.
     EXPECT_EQ(store.companyByName(text("顺丰速运")), company("1", "顺丰速运", "SF"));
     EXPECT_EQ(store.companyByName(text("O'Brien")), company("3", "O'Brien", "OB"));
-    for (const char *name : {"顺丰", "顺丰速运 ", "", "%"})
+    for (const char *name : {"顺丰", "", "%"})
         EXPECT_FALSE(store.companyByName(text(name)).has_value()) << name;
+}
+
+// An order's company name finds its company whatever the letter case of its
+// Latin letters and whatever blanks trail either name; a blank in front or
+// inside still makes another name.
+TEST_F(LogisticsTest, CompanyByNameIgnoresCaseAndTrailingBlanks)
+{
+    insert({company("1", "SF Express ", "SF"), company("2", "圆通速递", "YTO"),
+            company("3", "ems", "EMS")});
+    const struct
+    {
+        const char *orderCompany;
+        const char *code; // "" when no company is found
+    } cases[] = {
+        {"SF Express", "SF"}, {"sf express", "SF"}, {"SF EXPRESS   ", "SF"},
+        {"圆通速递 ", "YTO"}, {"EMS", "EMS"},       {"Ems  ", "EMS"},
+        {" ems", ""},         {"SFExpress", ""},    {"圆通", ""},
+    };
+    LogisticsStore store(db);
+    for (const auto &c : cases) {
+        const std::optional<LogisticsCompany> found = store.companyByName(text(c.orderCompany));
+        EXPECT_EQ(found ? found->buttonId : QString(), text(c.code))
+            << "order company: \"" << c.orderCompany << '"';
+    }
 }
 
 TEST(LogisticsStoreCaption, CountsRows)

@@ -236,8 +236,6 @@ TEST_F(RefreshTest, OwnerOrderAndDayRange)
     bought({{QStringLiteral("bizOrderId"), QStringLiteral("other")},
             {QStringLiteral("nick"), QStringLiteral("other")},
             {QStringLiteral("seller_nick"), Shop}});
-    bought({{QStringLiteral("bizOrderId"), QStringLiteral("case")},
-            {QStringLiteral("nick"), QStringLiteral("SHOP")}});
     sold({{QStringLiteral("bizOrderId"), QStringLiteral("other")},
           {QStringLiteral("seller_nick"), QStringLiteral("other")},
           {QStringLiteral("nick"), Shop}});
@@ -334,6 +332,127 @@ TEST_F(RefreshTest, PreCheckAndFlagImage)
             if (side == OrderSide::Object) {
                 EXPECT_EQ(model.row(r).imageIndex, c->image) << c->order;
             }
+        }
+    }
+}
+
+// The owner names the list selects by compare with the chosen account's shop
+// name as the store compares names: letter case and trailing blanks aside, on
+// either side. A blank in front still makes another name.
+TEST_F(RefreshTest, OwnerIgnoresCaseAndTrailingBlanks)
+{
+    const struct
+    {
+        const char *stored; // the row's owner column
+        const char *shop;   // the chosen account's shop name
+        bool listed;
+    } cases[] = {
+        {"shop", "SHOP", true},    {"SHOP", "shop", true},   {"Shop  ", "shop", true},
+        {"shop", "sHoP   ", true}, {"shop1", "shop", false}, {" shop", "shop", false},
+        {"sh op", "shop", false},
+    };
+    for (const auto &c : cases) {
+        db.exec(QStringLiteral("delete from TB_Order_Source"));
+        db.exec(QStringLiteral("delete from TB_Order_Object"));
+        bought({{QStringLiteral("nick"), QString::fromUtf8(c.stored)}});
+        sold({{QStringLiteral("seller_nick"), QString::fromUtf8(c.stored)}});
+        for (OrderSide side : {OrderSide::Source, OrderSide::Object}) {
+            ListFilter f = filter(side);
+            f.shop = QString::fromUtf8(c.shop);
+            OrderListModel model(side);
+            refresh(f, model);
+            EXPECT_EQ(model.size(), c.listed ? 1 : 0)
+                << "stored \"" << c.stored << "\", shop \"" << c.shop << "\", side " << int(side);
+        }
+    }
+}
+
+// Each association compares its keys with letter case and trailing blanks
+// aside; a receiver name of blanks only counts as empty and matches nothing.
+TEST_F(RefreshTest, AssociationKeysIgnoreCaseAndTrailingBlanks)
+{
+    struct Case
+    {
+        const char *what;
+        int mode;
+        QVariantMap soldKeys;
+        QVariantMap boughtKeys;
+        bool matches;
+    };
+    const QString addr = QStringLiteral("addr");
+    const QString order = QStringLiteral("bizOrderId");
+    const QString forOrder = QStringLiteral("bizOrderId_fk");
+    const QString name = QStringLiteral("receiver_name");
+    const QString mobile = QStringLiteral("receiver_mobile");
+    const QString phone = QStringLiteral("receiver_phone");
+    const auto t = [](const char *text) { return QString::fromUtf8(text); };
+    const QList<Case> cases = {
+        {"address, case",
+         1,
+         {{addr, t("Room 5A 上海")}, {name, t("王五")}},
+         {{addr, t("room 5a 上海")}},
+         true},
+        {"address, trailing blanks",
+         1,
+         {{addr, t("上海  ")}, {name, t("王五")}},
+         {{addr, t("上海")}},
+         true},
+        {"address, leading blank",
+         1,
+         {{addr, t(" 上海")}, {name, t("王五")}},
+         {{addr, t("上海")}},
+         false},
+        {"address, blank receiver",
+         1,
+         {{addr, t("上海")}, {name, t("   ")}},
+         {{addr, t("上海")}},
+         false},
+        {"order number, case and blanks",
+         2,
+         {{order, t("tb100")}},
+         {{forOrder, t("TB100  ")}},
+         true},
+        {"order number, another", 2, {{order, t("TB100")}}, {{forOrder, t("TB1000")}}, false},
+        {"receiver, case and blanks",
+         3,
+         {{name, t("Alice ")}, {mobile, t("139")}},
+         {{name, t("ALICE")}, {mobile, t("139  ")}},
+         true},
+        {"receiver, another mobile",
+         3,
+         {{name, t("alice")}, {mobile, t("139")}},
+         {{name, t("alice")}, {mobile, t("138")}},
+         false},
+        {"receiver, blank names",
+         3,
+         {{name, t("  ")}, {mobile, t("139")}},
+         {{name, t(" ")}, {mobile, t("139")}},
+         false},
+        {"receiver and phone, case and blanks",
+         4,
+         {{name, t("alice")}, {mobile, t("139")}, {phone, t("010-ext")}},
+         {{name, t("Alice  ")}, {mobile, t("139")}, {phone, t("010-EXT ")}},
+         true},
+        {"receiver and phone, another phone",
+         4,
+         {{name, t("alice")}, {mobile, t("139")}, {phone, t("010")}},
+         {{name, t("alice")}, {mobile, t("139")}, {phone, t("020")}},
+         false},
+    };
+    for (const Case &c : cases) {
+        db.exec(QStringLiteral("delete from TB_Order_Source"));
+        db.exec(QStringLiteral("delete from TB_Order_Object"));
+        sold(c.soldKeys);
+        QVariantMap boughtValues = c.boughtKeys;
+        boughtValues.insert(QStringLiteral("logistics_id"), QStringLiteral("SF1"));
+        bought(boughtValues);
+
+        OrderListModel model(OrderSide::Object);
+        refresh(filter(OrderSide::Object, c.mode, true), model);
+        ASSERT_EQ(model.size(), c.matches ? 1 : 0) << c.what;
+        if (c.matches) {
+            EXPECT_EQ(model.row(0).subItem(SubItem::Waybill), QStringLiteral("SF1")) << c.what;
+            EXPECT_TRUE(model.isChecked(0)) << c.what;
         }
     }
 }

@@ -42,7 +42,7 @@ TEST(RefreshQuery, BoughtStatementWithKeywordAndStatuses)
     filter.statuses = {5, 1, 3};
     const QString expected = joined({
         QStringLiteral("select * from TB_Order_Source"),
-        QStringLiteral("where nick='O''Shop'"),
+        QStringLiteral("where lower(rtrim(nick))=lower(rtrim('O''Shop'))"),
         QStringLiteral("and ("),
         QStringLiteral("(bizOrderId like '%O''Neil%')"),
         QStringLiteral("or (logistics_id like '%O''Neil%')"),
@@ -63,7 +63,7 @@ TEST(RefreshQuery, BoughtStatementWithoutKeywordOrStatuses)
     filter.statuses = {0, 6, -1};
     const QString expected = joined({
         QStringLiteral("select * from TB_Order_Source"),
-        QStringLiteral("where nick='O''Shop'"),
+        QStringLiteral("where lower(rtrim(nick))=lower(rtrim('O''Shop'))"),
         QStringLiteral("and trade_status in (-1)"),
         QStringLiteral("and dealtime between '2024-03-05 00:00:00' and '2024-03-09 23:59:59'"),
         QStringLiteral("order by dealtime desc"),
@@ -87,7 +87,7 @@ TEST(RefreshQuery, SoldStatementWithoutAssociation)
                    QStringLiteral(",a.logistics_company"),
                    QStringLiteral(",a.logistics_id"),
                    QStringLiteral("from TB_Order_Object a"),
-                   QStringLiteral("where a.seller_nick='O''Shop'"),
+                   QStringLiteral("where lower(rtrim(a.seller_nick))=lower(rtrim('O''Shop'))"),
                    QStringLiteral("and ("),
                    QStringLiteral("(a.bizOrderId like '%SF1%')"),
                    QStringLiteral("or (a.logistics_id like '%SF1%')"),
@@ -113,14 +113,20 @@ TEST(RefreshQuery, SoldStatementWithAssociation)
         QString condition;
     };
     const QList<Case> cases = {
-        {1, false, QStringLiteral("left"), QStringLiteral("a.addr=b.addr and a.receiver_name<>''")},
-        {2, true, QStringLiteral("inner"), QStringLiteral("a.bizOrderId=b.bizOrderId_fk")},
+        {1, false, QStringLiteral("left"),
+         QStringLiteral(
+             "lower(rtrim(a.addr))=lower(rtrim(b.addr)) and rtrim(a.receiver_name)<>''")},
+        {2, true, QStringLiteral("inner"),
+         QStringLiteral("lower(rtrim(a.bizOrderId))=lower(rtrim(b.bizOrderId_fk))")},
         {3, false, QStringLiteral("left"),
-         QStringLiteral("a.receiver_name=b.receiver_name and a.receiver_mobile=b.receiver_mobile "
-                        "and a.receiver_name<>''")},
+         QStringLiteral("lower(rtrim(a.receiver_name))=lower(rtrim(b.receiver_name)) and "
+                        "lower(rtrim(a.receiver_mobile))=lower(rtrim(b.receiver_mobile)) "
+                        "and rtrim(a.receiver_name)<>''")},
         {4, true, QStringLiteral("inner"),
-         QStringLiteral("a.receiver_name=b.receiver_name and a.receiver_mobile=b.receiver_mobile "
-                        "and a.receiver_phone=b.receiver_phone and a.receiver_name<>''")},
+         QStringLiteral("lower(rtrim(a.receiver_name))=lower(rtrim(b.receiver_name)) and "
+                        "lower(rtrim(a.receiver_mobile))=lower(rtrim(b.receiver_mobile)) and "
+                        "lower(rtrim(a.receiver_phone))=lower(rtrim(b.receiver_phone)) "
+                        "and rtrim(a.receiver_name)<>''")},
     };
     for (const Case &c : cases) {
         ListFilter filter = filterOf(OrderSide::Object);
@@ -137,7 +143,7 @@ TEST(RefreshQuery, SoldStatementWithAssociation)
                 QStringLiteral("from TB_Order_Object a"),
                 c.join + QStringLiteral(" join TB_Order_Source b"),
                 QStringLiteral("on ") + c.condition,
-                QStringLiteral("where a.seller_nick='O''Shop'"),
+                QStringLiteral("where lower(rtrim(a.seller_nick))=lower(rtrim('O''Shop'))"),
                 QStringLiteral("and a.trade_status in (-1,1,2,3,4,5)"),
                 QStringLiteral(
                     "and a.dealtime between '2024-03-05 00:00:00' and '2024-03-09 23:59:59'"),

@@ -1,3 +1,4 @@
+#include "orders/refreshquery.h"
 #include "store/database.h"
 #include "store/storeopener.h"
 #include "store/storeschema.h"
@@ -190,6 +191,111 @@ TEST(StoreUpgrade, CurrentStoreIsLeftUnchanged)
     EXPECT_EQ(schemaText(db), schema);
     EXPECT_EQ(parameterRows(db), parameters);
     EXPECT_EQ(db.scalar(QStringLiteral("pragma schema_version")), version);
+}
+
+QStringList indexNames(Database &db)
+{
+    QStringList names;
+    Statement s = db.prepare(QStringLiteral(
+        "select name from sqlite_master where type='index' and sql is not null order by name"));
+    while (s.next())
+        names.append(s.text(0));
+    return names;
+}
+
+const QStringList &currentIndexes()
+{
+    static const QStringList names = {
+        QStringLiteral("ix_object_owner_key"), QStringLiteral("ix_source_addr_key"),
+        QStringLiteral("ix_source_order_key"), QStringLiteral("ix_source_owner_key"),
+        QStringLiteral("ix_source_receiver_key")};
+    return names;
+}
+
+// A store written by the previous version: today's tables with its indexes on
+// the plain columns. Opening it replaces them with the indexes the statements
+// use, and keeps the rows.
+TEST(StoreUpgrade, PlainColumnIndexesAreReplaced)
+{
+    TestFolder folder;
+    {
+        Database db;
+        ASSERT_TRUE(openStore(db, folder.storeFile(), defaultStorePassword()).opened);
+        for (const QString &name : currentIndexes())
+            db.exec(QStringLiteral("drop index ") + name);
+        db.exec(QStringLiteral(
+            "create index ix_source_owner on TB_Order_Source(nick, dealtime);"
+            "create index ix_object_owner on TB_Order_Object(seller_nick, dealtime);"
+            "create index ix_source_addr on TB_Order_Source(addr);"
+            "create index ix_source_order on TB_Order_Source(bizOrderId_fk);"
+            "create index ix_source_receiver on TB_Order_Source(receiver_name, receiver_mobile);"
+            "insert into TB_Order_Source(nick, bizOrderId_fk) values('Shop ', 'S1');"));
+    }
+    Database db;
+    const StoreOpening opening = openStore(db, folder.storeFile(), defaultStorePassword());
+    ASSERT_TRUE(opening.opened);
+    EXPECT_FALSE(opening.created);
+    EXPECT_TRUE(opening.upgradeError.isEmpty()) << opening.upgradeError.toStdString();
+    EXPECT_EQ(indexNames(db), currentIndexes());
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from TB_Order_Source where "
+                                       "lower(rtrim(nick))='shop' and "
+                                       "lower(rtrim(bizOrderId_fk))='s1'"))
+                  .toInt(),
+              1);
+    EXPECT_EQ(db.scalar(QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
+}
+
+// The refresh finds the owner's rows and each association's bought rows
+// through the indexes, not by reading whole tables.
+TEST(StoreIndexes, RefreshStatementsUseThem)
+{
+    TestFolder folder;
+    Database db;
+    ASSERT_TRUE(openStore(db, folder.storeFile(), defaultStorePassword()).opened);
+    const struct
+    {
+        OrderSide side;
+        int association;
+        QStringList indexes; // each must appear in the plan
+    } cases[] = {
+        {OrderSide::Source, 0, {QStringLiteral("ix_source_owner_key")}},
+        {OrderSide::Object, 0, {QStringLiteral("ix_object_owner_key")}},
+        {OrderSide::Object,
+         1,
+         {QStringLiteral("ix_object_owner_key"), QStringLiteral("ix_source_addr_key")}},
+        {OrderSide::Object,
+         2,
+         {QStringLiteral("ix_object_owner_key"), QStringLiteral("ix_source_order_key")}},
+        {OrderSide::Object,
+         3,
+         {QStringLiteral("ix_object_owner_key"), QStringLiteral("ix_source_receiver_key")}},
+        {OrderSide::Object,
+         4,
+         {QStringLiteral("ix_object_owner_key"), QStringLiteral("ix_source_receiver_key")}},
+    };
+    for (const auto &c : cases) {
+        ListFilter filter;
+        filter.side = c.side;
+        filter.shop = QStringLiteral("Shop ");
+        filter.from = QDate(2024, 5, 1);
+        filter.to = QDate(2024, 5, 31);
+        filter.statuses = {1, 2};
+        filter.association = c.association;
+        filter.keyword = QStringLiteral("x");
+        QStringList plan;
+        Statement explain =
+            db.prepare(QStringLiteral("explain query plan ") + RefreshQuery::build(filter));
+        while (explain.next())
+            plan.append(explain.text(3));
+        const QString text = plan.join(QLatin1Char('\n'));
+        for (const QString &index : c.indexes)
+            EXPECT_TRUE(text.contains(QStringLiteral("INDEX ") + index))
+                << "mode " << c.association << ":\n"
+                << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("SCAN TABLE")))
+            << "mode " << c.association << ":\n"
+            << text.toStdString();
+    }
 }
 
 TEST(StoreUpgrade, FailingStepStopsTheRestButKeepsTheStoreOpen)

@@ -361,6 +361,20 @@ TEST_F(TradesDownloadTest, DownloadsOfASubAccountReplaceTheShopsOrders)
     EXPECT_EQ(count(QStringLiteral("seller_nick='shop:seller'")), 0);
 }
 
+// The stored orders a complete download replaces are the shop's by name,
+// letter case and trailing blanks aside.
+TEST_F(TradesDownloadTest, ReplacedOrdersMatchTheShopIgnoringCaseAndTrailingBlanks)
+{
+    db.exec(QStringLiteral("insert into TB_Order_Object(seller_nick, bizOrderId) values"
+                           " ('SHOP', 'gone'), ('Shop  ', 'gone'), ('SHOP:Seller ', 'gone'),"
+                           " (' shop', 'kept'), ('shop1', 'kept')"));
+    transport.answer(pageXml(1, 1, 1));
+    ASSERT_EQ(run(), OperationOutcome::Status::Running);
+    EXPECT_FALSE(result.failed());
+    EXPECT_EQ(count(QStringLiteral("bizOrderId='gone'")), 0);
+    EXPECT_EQ(count(QStringLiteral("bizOrderId='kept'")), 2);
+}
+
 TEST_F(TradesDownloadTest, ChecksBeforeTheFirstRequest)
 {
     // Declined.

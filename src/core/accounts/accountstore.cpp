@@ -2,6 +2,7 @@
 
 #include "crypto/des.h"
 #include "store/database.h"
+#include "store/textmatch.h"
 
 #include <QStringList>
 
@@ -64,14 +65,16 @@ AccountSaveOutcome AccountStore::save(const AccountEdit &edit)
     if (edit.password.isEmpty())
         return refused(QStringLiteral("请输入密码."), Field::Password);
 
-    // One member name may be registered once per use; an account being
-    // modified does not count against itself.
+    // One member name may be registered once per use, letter case and
+    // trailing blanks aside ("ALICE" is "alice"); an account being modified
+    // does not count against itself.
+    const QString sameName = TextMatch::equal(QStringLiteral("UserName"), QStringLiteral("?"));
     const QVariant count =
-        modifying ? m_db.scalar(QStringLiteral("select count(*) from _Account where UserName=?"
-                                               " and uniqid<>? and nType=?"),
+        modifying ? m_db.scalar(QStringLiteral("select count(*) from _Account where ") + sameName +
+                                    QStringLiteral(" and uniqid<>? and nType=?"),
                                 {name, edit.uniqid, edit.ntype})
-                  : m_db.scalar(QStringLiteral(
-                                    "select count(*) from _Account where UserName=? and nType=?"),
+                  : m_db.scalar(QStringLiteral("select count(*) from _Account where ") + sameName +
+                                    QStringLiteral(" and nType=?"),
                                 {name, edit.ntype});
     if (count.toLongLong() != 0)
         return refused(QStringLiteral("淘宝会员名:\"") + name +
@@ -136,9 +139,11 @@ void AccountStore::remove(const QList<qint64> &uniqids)
 
 std::optional<AccountRecord> AccountStore::find(int ntype, const QString &userName)
 {
-    Statement rows = m_db.prepare(
-        QStringLiteral("select * from _Account where UserName=? and ntype=? order by uniqid"),
-        {userName.trimmed(), ntype});
+    Statement rows =
+        m_db.prepare(QStringLiteral("select * from _Account where ") +
+                         TextMatch::equal(QStringLiteral("UserName"), QStringLiteral("?")) +
+                         QStringLiteral(" and ntype=? order by uniqid"),
+                     {userName.trimmed(), ntype});
     if (!rows.next())
         return std::nullopt;
     return readRecord(rows);

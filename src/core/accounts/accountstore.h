@@ -69,7 +69,8 @@ public:
     // stay. Throws StoreError.
     void remove(const QList<qint64> &uniqids);
 
-    // The account of that use whose member name is `userName` trimmed.
+    // The first account of that use whose member name is `userName`, letter
+    // case and blanks around it aside.
     std::optional<AccountRecord> find(int ntype, const QString &userName);
 
     // The fields the dialog starts from when modifying `record`: the password

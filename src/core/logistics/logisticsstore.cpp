@@ -1,6 +1,7 @@
 #include "logisticsstore.h"
 
 #include "store/database.h"
+#include "store/textmatch.h"
 
 namespace {
 
@@ -57,8 +58,13 @@ QVector<LogisticsCompany> LogisticsStore::search(const QString &text) const
 
 std::optional<LogisticsCompany> LogisticsStore::companyByName(const QString &name) const
 {
-    Statement query = m_db.prepare(
-        selectColumns() + QStringLiteral(" where company_name=? order by rowid limit 1"), {name});
+    // Orders and the base data write company names their own way: letter
+    // case and trailing blanks do not make another company.
+    Statement query =
+        m_db.prepare(selectColumns() + QStringLiteral(" where ") +
+                         TextMatch::equal(QStringLiteral("company_name"), QStringLiteral("?")) +
+                         QStringLiteral(" order by rowid limit 1"),
+                     {name});
     if (!query.next())
         return std::nullopt;
     return readCompany(query);

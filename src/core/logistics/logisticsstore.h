@@ -21,8 +21,9 @@ public:
     // are plain characters, not pattern signs. Throws StoreError.
     QVector<LogisticsCompany> search(const QString &text) const;
 
-    // The first company whose name equals `name` exactly, with its stored
-    // values as they are (callers trim the code and identifier as they need).
+    // The first company whose name is `name`, letter case of Latin letters
+    // and trailing blanks aside, with its stored values as they are (callers
+    // trim the code and identifier as they need).
     // Nothing when no company has that name. Throws StoreError.
     std::optional<LogisticsCompany> companyByName(const QString &name) const;
 

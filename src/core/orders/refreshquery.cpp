@@ -1,5 +1,6 @@
 #include "refreshquery.h"
 
+#include "store/textmatch.h"
 #include "text/texthelpers.h"
 
 #include <QStringList>
@@ -14,18 +15,28 @@ QStringList associationItems()
 
 QString associationCondition(int mode)
 {
+    // Keys are compared as the store compares text (TextMatch): letter case
+    // and trailing blanks do not tell two orders apart, and a receiver name
+    // of blanks only counts as empty.
+    using TextMatch::equal;
+    const QString address = equal(QStringLiteral("a.addr"), QStringLiteral("b.addr"));
+    const QString receiver =
+        equal(QStringLiteral("a.receiver_name"), QStringLiteral("b.receiver_name")) +
+        QStringLiteral(" and ") +
+        equal(QStringLiteral("a.receiver_mobile"), QStringLiteral("b.receiver_mobile"));
+    const QString named =
+        QStringLiteral(" and ") + TextMatch::notBlank(QStringLiteral("a.receiver_name"));
     switch (mode) {
     case 1:
-        return QStringLiteral("a.addr=b.addr and a.receiver_name<>''");
+        return address + named;
     case 2:
-        return QStringLiteral("a.bizOrderId=b.bizOrderId_fk");
+        return equal(QStringLiteral("a.bizOrderId"), QStringLiteral("b.bizOrderId_fk"));
     case 3:
-        return QStringLiteral("a.receiver_name=b.receiver_name and "
-                              "a.receiver_mobile=b.receiver_mobile and a.receiver_name<>''");
+        return receiver + named;
     case 4:
-        return QStringLiteral("a.receiver_name=b.receiver_name and "
-                              "a.receiver_mobile=b.receiver_mobile and "
-                              "a.receiver_phone=b.receiver_phone and a.receiver_name<>''");
+        return receiver + QStringLiteral(" and ") +
+               equal(QStringLiteral("a.receiver_phone"), QStringLiteral("b.receiver_phone")) +
+               named;
     default:
         return QString();
     }
@@ -54,6 +65,14 @@ void addKeyword(QStringList &lines, const QString &keyword, const QString &prefi
           << QStringLiteral("or (%1addr like '%%2%')").arg(prefix, quoted) << QStringLiteral(")");
 }
 
+// The owner test: the rows whose owner name is the shop name, compared as the
+// store compares text.
+QString ownerIs(const QString &column, const QString &shop)
+{
+    return QStringLiteral("where ") +
+           TextMatch::equal(column, QLatin1Char('\'') + QuotedSQL(shop) + QLatin1Char('\''));
+}
+
 QString dayRange(const ListFilter &filter)
 {
     return QStringLiteral("between '%1 00:00:00' and '%2 23:59:59'")
@@ -69,7 +88,7 @@ QString build(const ListFilter &filter)
     QStringList lines;
     if (filter.side == OrderSide::Source) {
         lines << QStringLiteral("select * from TB_Order_Source")
-              << QStringLiteral("where nick='%1'").arg(QuotedSQL(filter.shop));
+              << ownerIs(QStringLiteral("nick"), filter.shop);
         addKeyword(lines, keyword, QString());
         lines << QStringLiteral("and trade_status in (%1)").arg(statusList(filter.statuses))
               << QStringLiteral("and dealtime ") + dayRange(filter)
@@ -96,7 +115,7 @@ QString build(const ListFilter &filter)
               << QStringLiteral(",a.logistics_company") << QStringLiteral(",a.logistics_id")
               << QStringLiteral("from TB_Order_Object a");
     }
-    lines << QStringLiteral("where a.seller_nick='%1'").arg(QuotedSQL(filter.shop));
+    lines << ownerIs(QStringLiteral("a.seller_nick"), filter.shop);
     addKeyword(lines, keyword, QStringLiteral("a."));
     lines << QStringLiteral("and a.trade_status in (%1)").arg(statusList(filter.statuses))
           << QStringLiteral("and a.dealtime ") + dayRange(filter)

@@ -1,12 +1,12 @@
 #include "consignpagestep.h"
 
 #include "config/appsettings.h"
+#include "logistics/logisticsstore.h"
 #include "session/browser.h"
 #include "session/debuglog.h"
 #include "session/eventwait.h"
 #include "session/sessionstate.h"
 #include "store/database.h"
-#include "store/statement.h"
 #include "store/storeerror.h"
 #include "taobao/elementhtml.h"
 
@@ -170,13 +170,11 @@ bool ConsignPageStep::PostWebSend(const QString &orderNumber, const QString &com
         trace(QStringLiteral("SYS:等待填单"));
         QString optionValue;
         try {
-            Statement lookup = m_context.db.prepare(
-                QStringLiteral("select Company_ID,ButtonID from TB_Logistics where company_name=?"),
-                {company});
+            const auto found = LogisticsStore(m_context.db).companyByName(company);
             trace(QStringLiteral("物流公司名:") + company);
-            if (lookup.next()) {
-                buttonId = lookup.text(1).trimmed();
-                optionValue = lookup.text(0).trimmed();
+            if (found) {
+                buttonId = found->buttonId.trimmed();
+                optionValue = found->companyId.trimmed();
             }
         } catch (const StoreError &error) {
             trace(QStringLiteral("ERR:") + error.statement());

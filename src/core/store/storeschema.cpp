@@ -1,6 +1,7 @@
 #include "storeschema.h"
 
 #include "database.h"
+#include "textmatch.h"
 #include "transaction.h"
 
 #include <QStringList>
@@ -126,19 +127,35 @@ void upgrade(Database &db)
 
 void ensureIndexes(Database &db)
 {
-    static const char *const statements[] = {
-        "create index if not exists ix_source_owner on TB_Order_Source(nick, dealtime)",
-        "create index if not exists ix_object_owner on TB_Order_Object(seller_nick, dealtime)",
+    // Indexes of earlier versions compared bytes; the statements no longer
+    // use them, so they only slow down every write.
+    static const char *const replaced[] = {"ix_source_owner", "ix_object_owner", "ix_source_addr",
+                                           "ix_source_order", "ix_source_receiver"};
+    for (const char *name : replaced)
+        db.exec(QStringLiteral("drop index if exists ") + QString::fromLatin1(name));
+
+    using TextMatch::key;
+    const QString statements[] = {
+        // The lists select by owner and day range, newest first.
+        QStringLiteral("create index if not exists ix_source_owner_key on TB_Order_Source(%1, "
+                       "dealtime)")
+            .arg(key(QStringLiteral("nick"))),
+        QStringLiteral("create index if not exists ix_object_owner_key on TB_Order_Object(%1, "
+                       "dealtime)")
+            .arg(key(QStringLiteral("seller_nick"))),
         // The sold list looks its bought order up by address, by order
         // number or by receiver and mobile; without these a large store
         // compares every sold row with every bought row.
-        "create index if not exists ix_source_addr on TB_Order_Source(addr)",
-        "create index if not exists ix_source_order on TB_Order_Source(bizOrderId_fk)",
-        "create index if not exists ix_source_receiver on TB_Order_Source(receiver_name, "
-        "receiver_mobile)",
+        QStringLiteral("create index if not exists ix_source_addr_key on TB_Order_Source(%1)")
+            .arg(key(QStringLiteral("addr"))),
+        QStringLiteral("create index if not exists ix_source_order_key on TB_Order_Source(%1)")
+            .arg(key(QStringLiteral("bizOrderId_fk"))),
+        QStringLiteral("create index if not exists ix_source_receiver_key on "
+                       "TB_Order_Source(%1, %2)")
+            .arg(key(QStringLiteral("receiver_name")), key(QStringLiteral("receiver_mobile"))),
     };
-    for (const char *statement : statements)
-        db.exec(QString::fromLatin1(statement));
+    for (const QString &statement : statements)
+        db.exec(statement);
 }
 
 } // namespace StoreSchema

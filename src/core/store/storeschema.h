@@ -18,7 +18,9 @@ void create(Database &db);
 // and the steps after it do not run.
 void upgrade(Database &db);
 
-// Indexes that serve the lists and the association joins; created when missing.
+// Indexes that serve the lists and the association joins, on the comparable
+// form of their texts (TextMatch); created when missing. Indexes of earlier
+// versions on the plain columns are dropped.
 void ensureIndexes(Database &db);
 
 } // namespace StoreSchema

@@ -6,6 +6,7 @@
 #include "session/sessionstate.h"
 #include "store/database.h"
 #include "store/storeerror.h"
+#include "store/textmatch.h"
 
 namespace SellerAuthorization {
 
@@ -15,10 +16,14 @@ bool read(Database &db, const TopSettings &top, LoginState &login, TopCredential
     login.AccountSession.clear();
     login.AccountRefreshToken.clear();
     login.AccountAppKey.clear();
-    Statement query = db.prepare(QStringLiteral("select session,refresh_token,appkey from _Account"
-                                                "\r\nwhere ntype=1 and UserName=?"
-                                                "\r\norder by uniqid"),
-                                 {login.ObjectName});
+    // The account is found by its name as the store compares names: letter
+    // case and trailing blanks aside.
+    Statement query =
+        db.prepare(QStringLiteral("select session,refresh_token,appkey from _Account"
+                                  "\r\nwhere ntype=1 and ") +
+                       TextMatch::equal(QStringLiteral("UserName"), QStringLiteral("?")) +
+                       QStringLiteral("\r\norder by uniqid"),
+                   {login.ObjectName});
     if (query.next()) {
         login.AccountSession = query.text(0).trimmed();
         login.AccountRefreshToken = query.text(1).trimmed();

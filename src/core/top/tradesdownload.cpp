@@ -8,6 +8,7 @@
 #include "session/sessionstate.h"
 #include "store/database.h"
 #include "store/storeerror.h"
+#include "store/textmatch.h"
 #include "store/transaction.h"
 #include "text/texthelpers.h"
 #include "text/tradestatus.h"
@@ -201,16 +202,22 @@ void TradesDownload::storeTrades()
         if (!m_incomplete) {
             // Every page came: the trades replace the stored orders (also
             // those an earlier version kept under the whole account name).
+            // Owner names compare as the store compares names: letter case
+            // and trailing blanks aside.
             Statement remove = db.prepare(
-                QStringLiteral("delete from TB_Order_Object where seller_nick=? or seller_nick=?"),
+                QStringLiteral("delete from TB_Order_Object where %1 or %2")
+                    .arg(TextMatch::equal(QStringLiteral("seller_nick"), QStringLiteral("?")),
+                         TextMatch::equal(QStringLiteral("seller_nick"), QStringLiteral("?"))),
                 {owner, login.ObjectName});
             lastStatement = remove.expandedSql();
             remove.exec();
         }
-        Statement update = db.prepare(QStringLiteral(
-            "update TB_Order_Object set dealtime=?,doctype=1,trade_status=?,addr=?,"
-            "receiver_name=?,receiver_mobile=?,receiver_phone=?,nick=?,real_price=?,post_fee=?"
-            "\r\nwhere bizOrderId=? and seller_nick=?"));
+        Statement update = db.prepare(
+            QStringLiteral(
+                "update TB_Order_Object set dealtime=?,doctype=1,trade_status=?,addr=?,"
+                "receiver_name=?,receiver_mobile=?,receiver_phone=?,nick=?,real_price=?,post_fee=?"
+                "\r\nwhere bizOrderId=? and ") +
+            TextMatch::equal(QStringLiteral("seller_nick"), QStringLiteral("?")));
         Statement insert =
             db.prepare(QStringLiteral("Insert Into TB_Order_Object (\r\n"
                                       "dealtime,doctype,seller_nick,trade_status,bizOrderId\r\n"

@@ -359,15 +359,19 @@ void TestMainWindow::deleteSelectedAndAll()
     QCOMPARE(
         h.workspace.db().scalar(QStringLiteral("select count(*) from TB_Order_Object")).toInt(), 2);
 
-    // Delete all removes the rows whose owner is the whole account name;
-    // the list is emptied all the same.
+    // Delete all of the sub-account "shop:seller" removes the rows its list
+    // shows, those of the shop; another shop's row stays.
+    h.workspace.db().exec(QStringLiteral(
+        "insert into TB_Order_Object(seller_nick, bizOrderId) values ('shop2', 'X')"));
     h.prompt.setNextAnswer(true);
     h.action("_obj_PopupMenuDelete", QStringLiteral("删除所有"))->trigger();
     QCOMPARE(h.prompt.lastText(), QStringLiteral("完成删除所有项,请确认."));
     QCOMPARE(h.sold()->rowCount(), 0);
     QCOMPARE(h.find<QLabel>("_PanelObject_Total")->text(), QStringLiteral("当前显示: 共 0 项"));
-    QCOMPARE(
-        h.workspace.db().scalar(QStringLiteral("select count(*) from TB_Order_Object")).toInt(), 2);
+    QCOMPARE(h.workspace.db()
+                 .scalar(QStringLiteral("select group_concat(bizOrderId) from TB_Order_Object"))
+                 .toString(),
+             QStringLiteral("X"));
 
     h.prompt.setNextAnswer(true);
     h.action("_PopupMenuDelete", QStringLiteral("删除所有"))->trigger();

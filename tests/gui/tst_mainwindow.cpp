@@ -200,7 +200,7 @@ private slots:
     void importExportMenuItems_data();
     void importExportMenuItems();
     void boughtImportRefreshesBothLists();
-    void soldImportFailureKeepsEarlierRows();
+    void soldImportFailureKeepsEarlierRowsOnlyWhenAppending();
     void exportsAndTemplates();
     void accountWindowReloadsPickersAndLists();
     void logisticsWindowAndBaseDataImport();
@@ -359,15 +359,19 @@ void TestMainWindow::deleteSelectedAndAll()
     QCOMPARE(
         h.workspace.db().scalar(QStringLiteral("select count(*) from TB_Order_Object")).toInt(), 2);
 
-    // Delete all removes the rows whose owner is the whole account name;
-    // the list is emptied all the same.
+    // Delete all of the sub-account "shop:seller" removes the rows its list
+    // shows, those of the shop; another shop's row stays.
+    h.workspace.db().exec(QStringLiteral(
+        "insert into TB_Order_Object(seller_nick, bizOrderId) values ('shop2', 'X')"));
     h.prompt.setNextAnswer(true);
     h.action("_obj_PopupMenuDelete", QStringLiteral("删除所有"))->trigger();
     QCOMPARE(h.prompt.lastText(), QStringLiteral("完成删除所有项,请确认."));
     QCOMPARE(h.sold()->rowCount(), 0);
     QCOMPARE(h.find<QLabel>("_PanelObject_Total")->text(), QStringLiteral("当前显示: 共 0 项"));
-    QCOMPARE(
-        h.workspace.db().scalar(QStringLiteral("select count(*) from TB_Order_Object")).toInt(), 2);
+    QCOMPARE(h.workspace.db()
+                 .scalar(QStringLiteral("select group_concat(bizOrderId) from TB_Order_Object"))
+                 .toString(),
+             QStringLiteral("X"));
 
     h.prompt.setNextAnswer(true);
     h.action("_PopupMenuDelete", QStringLiteral("删除所有"))->trigger();
@@ -580,10 +584,11 @@ void TestMainWindow::boughtImportRefreshesBothLists()
     QCOMPARE(h.bought()->rowCount(), 2);
 }
 
-// A sold import that stops at a wrong line keeps the rows before it, says
-// how many, logs the statement and refreshes the sold list (which sees the
-// row added behind its back).
-void TestMainWindow::soldImportFailureKeepsEarlierRows()
+// A sold import that stops at a wrong line: replacing changes nothing and
+// says 0 were imported; appending keeps the rows before it and says how
+// many. Both log the statement and refresh the sold list (which sees the row
+// added behind its back).
+void TestMainWindow::soldImportFailureKeepsEarlierRowsOnlyWhenAppending()
 {
     Harness h;
     h.open();
@@ -597,22 +602,31 @@ void TestMainWindow::soldImportFailureKeepsEarlierRows()
             "insert into TB_Order_Object(seller_nick, trade_status, bizOrderId, dealtime)"
             " values ('shop', 2, 'S4', '%1 12:00:00')")
             .arg(today(0)));
-    h.prompt.setNextFileName(h.folder.file(QStringLiteral("sold.csv")));
-    h.find<QAction>("MenuItem54")->trigger();
-    QVERIFY(h.prompt.lastText().startsWith(
-        QStringLiteral("导入失败请检查csv文件内容是否正确.\r\n其中 1 项已被导入.ERROR:")));
-    QCOMPARE(h.prompt.shown.last().icon, Prompt::Icon::Warning);
-    QVERIFY(h.window->debugLog().lines().last().startsWith(
-        QStringLiteral("ERR:Insert Into TB_Order_Object(")));
-    // The imported row belongs to the whole account name "shop:seller"; the
-    // refreshed list shows the shop's rows, now with S4.
+    const std::tuple<const char *, int, int> steps[] = {
+        {"MenuItem53", 0, 4}, // replace: the shop keeps S1 to S4
+        {"MenuItem54", 1, 5}, // append: S8 joins them
+    };
+    for (const auto &[item, imported, rows] : steps) {
+        h.prompt.setNextFileName(h.folder.file(QStringLiteral("sold.csv")));
+        h.find<QAction>(item)->trigger();
+        QVERIFY2(
+            h.prompt.lastText().startsWith(
+                QStringLiteral("导入失败请检查csv文件内容是否正确.\r\n其中 %1 项已被导入.ERROR:")
+                    .arg(imported)),
+            qPrintable(h.prompt.lastText()));
+        QCOMPARE(h.prompt.shown.last().icon, Prompt::Icon::Warning);
+        QVERIFY(h.window->debugLog().lines().last().startsWith(
+            QStringLiteral("ERR:Insert Into TB_Order_Object(")));
+        QCOMPARE(h.sold()->rowCount(), rows);
+        QVERIFY(!h.window->progressPanel()->isVisible());
+    }
+    // The imported row belongs to the shop of the account "shop:seller",
+    // whose rows the list shows.
     QCOMPARE(h.workspace.db()
                  .scalar(QStringLiteral("select seller_nick from TB_Order_Object"
                                         " where bizOrderId='S8'"))
                  .toString(),
-             QStringLiteral("shop:seller"));
-    QCOMPARE(h.sold()->rowCount(), 4);
-    QVERIFY(!h.window->progressPanel()->isVisible());
+             QStringLiteral("shop"));
 }
 
 void TestMainWindow::exportsAndTemplates()

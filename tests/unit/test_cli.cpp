@@ -826,13 +826,19 @@ TEST_F(CliCsvTest, TemplatesOfBothLists)
 }
 
 // A file the import refuses, or an export that cannot be written, exits 1
-// with the message on one line; what was imported before the bad line stays.
+// with the message on one line. A replace that fails imports nothing; an
+// append keeps what was imported before the bad line.
 TEST_F(CliCsvTest, BadFilesExitOne)
 {
     const QString wrongLine = writeFile(
         QStringLiteral("wrong.csv"),
         {QStringLiteral("header"), QStringLiteral("B1,S1,a,b,c,d,e,f,g"), QStringLiteral("B2,S2")});
     const QString headerOnly = writeFile(QStringLiteral("header.csv"), {QStringLiteral("header")});
+    // UTF-16 without its byte order mark: a text full of NULs.
+    const QString utf16Text = QStringLiteral("header\r\nB3,S3,a,b,c,d,e,f,g\r\n");
+    folder.write(
+        QStringLiteral("utf16.csv"),
+        QByteArray(reinterpret_cast<const char *>(utf16Text.utf16()), utf16Text.size() * 2));
     struct Case
     {
         QStringList arguments;
@@ -842,7 +848,16 @@ TEST_F(CliCsvTest, BadFilesExitOne)
         {{QStringLiteral("import"), QStringLiteral("bought"), wrongLine,
           QStringLiteral("--account"), QStringLiteral("buyer")},
          QStringLiteral(
+             "parcelon-cli: 导入失败请检查csv文件内容是否正确. 其中 0 项已被导入.ERROR:")},
+        {{QStringLiteral("import"), QStringLiteral("bought"), wrongLine,
+          QStringLiteral("--account"), QStringLiteral("buyer"), QStringLiteral("--append")},
+         QStringLiteral(
              "parcelon-cli: 导入失败请检查csv文件内容是否正确. 其中 1 项已被导入.ERROR:")},
+        {{QStringLiteral("import"), QStringLiteral("bought"),
+          folder.file(QStringLiteral("utf16.csv")), QStringLiteral("--account"),
+          QStringLiteral("buyer"), QStringLiteral("--append")},
+         QStringLiteral("parcelon-cli: 导入失败请检查csv文件内容是否正确. 其中 0 项已被导入.ERROR:"
+                        "文件中有空字符(NUL)")},
         {{QStringLiteral("import"), QStringLiteral("sold"), headerOnly, QStringLiteral("--account"),
           QStringLiteral("shop")},
          QStringLiteral("parcelon-cli: 导入的文件没有数据，请检查后再导入.")},

@@ -45,6 +45,31 @@ TEST_F(DatabaseTest, BoundValuesAreStoredAsWritten)
     EXPECT_FALSE(read.next());
 }
 
+// A store error carries the engine's result code, so that a full disk is
+// told apart from a statement the store refuses.
+TEST_F(DatabaseTest, ErrorsTellAFullDiskFromOtherFailures)
+{
+    db.exec(QStringLiteral("create table t (a text not null)"));
+    db.exec(QStringLiteral("PRAGMA max_page_count = %1")
+                .arg(db.scalar(QStringLiteral("PRAGMA page_count")).toInt()));
+    const auto failure = [&](const QString &sql, const QVariantList &values) {
+        try {
+            db.exec(sql, values);
+        } catch (const StoreError &error) {
+            return std::pair{error.diskFull(), error.diskError()};
+        }
+        ADD_FAILURE() << sql.toStdString();
+        return std::pair{false, false};
+    };
+    const QString insert = QStringLiteral("insert into t values (?)");
+    EXPECT_EQ(failure(insert, {QVariant()}), std::pair(false, false));
+    EXPECT_EQ(failure(insert, {QString(100000, QLatin1Char('x'))}), std::pair(true, false));
+    // The codes the engine gives for failed reads and writes of its files.
+    constexpr int IoErrorWrite = 10 | (3 << 8);
+    EXPECT_TRUE(StoreError(QString(), QString(), IoErrorWrite).diskError());
+    EXPECT_FALSE(StoreError(QStringLiteral("own check")).diskFull());
+}
+
 TEST_F(DatabaseTest, ColumnsAreFoundWithoutRegardToCase)
 {
     db.exec(QStringLiteral("create table t (ButtonID text)"));

@@ -8,6 +8,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -90,8 +92,8 @@ TEST_F(ExportTest, SoldListAsItShows)
 }
 
 // The bought list has no column for its uniqid, so the file has 16 fields;
-// a "," inside a value is not escaped and shifts the fields after it.
-TEST_F(ExportTest, BoughtListWithACommaInAValue)
+// a value with a "," is quoted so that it stays one field.
+TEST_F(ExportTest, BoughtListQuotesAValueWithAComma)
 {
     db.exec(QStringLiteral(
         "insert into TB_Order_Source(doctype, nick, trade_status, dealtime, bizOrderId,"
@@ -104,8 +106,8 @@ TEST_F(ExportTest, BoughtListWithACommaInAValue)
     EXPECT_EQ(lines[0], QStringLiteral("交易状态,成交日期,订单号(买),订单号(卖),金额-含运费,运费,"
                                        "发货时间,发货方式,物流公司,运单号码,收货地址,收货人,手机,"
                                        "电话,卖家昵称,下单旺旺"));
-    EXPECT_EQ(lines[1], QStringLiteral(
-                            "卖家已发货,2024-05-10 08:00:00,B1,,9.60,0.00,,,,,杭州,西湖,,,,,shop"));
+    EXPECT_EQ(lines[1], QStringLiteral("卖家已发货,2024-05-10 08:00:00,B1,,9.60,0.00,,,,,"
+                                       "\"杭州,西湖\",,,,,shop"));
 }
 
 TEST_F(ExportTest, EmptyListWritesTheHeaderAlone)
@@ -193,41 +195,65 @@ TEST_F(ExportTest, TemplatesNameTheImportFields)
 }
 
 // Importing a file, listing it and exporting the list gives back every
-// imported field under its template caption.
-TEST_F(ExportTest, ImportedFieldsComeBackInTheExport)
+// imported cell under its template caption, also cells that hold commas,
+// double quotes and line breaks (written quoted on both ways).
+TEST_F(ExportTest, ImportedCellsComeBackInTheExport)
 {
-    const std::pair<OrderSide, QStringList> cases[] = {
+    const std::pair<OrderSide, QList<QStringList>> cases[] = {
         {OrderSide::Source,
-         {QStringLiteral("B1,S1,快递,顺丰,SF1,杭州市西湖区,张三,13800000001,0571-1"),
-          QStringLiteral("B2,S2,虚拟物品,,,上海市,李四,13800000002,")}},
+         {texts(
+              {"B1", "S1", "快递", "顺丰", "SF1", "杭州市西湖区", "张三", "13800000001", "0571-1"}),
+          texts({"B2", "S2", "虚拟物品", "", "", "上海市", "李四", "13800000002", ""}),
+          texts({"B3", "S3", "快递", "中通,快递", "ZT\"3\"", "杭州市,西湖区\r\n文三路", "王\"五\"",
+                 "139", "\""})}},
         {OrderSide::Object,
-         {QStringLiteral("S1,B1,快递,顺丰,SF1,杭州市西湖区,张三,13800000001,0571-1,ID1,红色,先发"),
-          QStringLiteral("S2,,,,,上海市,O'Neil,13800000002,,,,")}},
+         {texts({"S1", "B1", "快递", "顺丰", "SF1", "杭州市西湖区", "张三", "13800000001", "0571-1",
+                 "ID1", "红色", "先发"}),
+          texts({"S2", "", "", "", "", "上海市", "O'Neil", "13800000002", "", "", "", ""}),
+          texts({"S3", "B3", "", "", "", "北京市,朝阳区", "赵六", "137", "", "ID,3", "红色",
+                 "第一行\r\n第二行,\"加急\"\n第三行"})}},
     };
-    for (const auto &[side, dataLines] : cases) {
+    const auto csvLine = [](const QStringList &cells) {
+        QString line;
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            if (i > 0)
+                line += QLatin1Char(',');
+            CsvFile::appendField(line, cells.at(i));
+        }
+        return line;
+    };
+    for (const auto &[side, rows] : cases) {
         const QStringList captions = OrderExport::templateCaptions(side);
         const QString file = folder.file(QStringLiteral("roundtrip.csv"));
+        QStringList lines{captions.join(QLatin1Char(','))};
+        for (const QStringList &cells : rows)
+            lines.append(csvLine(cells));
         QString error;
-        ASSERT_TRUE(CsvFile::writeLines(
-            file, QStringList{captions.join(QLatin1Char(','))} + dataLines, &error));
+        ASSERT_TRUE(CsvFile::writeLines(file, lines, &error));
         prompt.setNextFileName(file);
         OrderImport import(operation());
-        ASSERT_EQ(import.ImportData(side, false).count, dataLines.size());
+        ASSERT_EQ(import.ImportData(side, false).count, rows.size());
 
         OrderListModel model(side);
         refresh(model);
-        const QStringList exported = OrderExport::exportLines(model);
-        const QStringList header = exported.first().split(QLatin1Char(','));
-        QStringList projected;
-        for (const QString &line : exported.mid(1)) {
-            const QStringList fields = line.split(QLatin1Char(','));
+        const QString exportFile = folder.file(QStringLiteral("export.csv"));
+        ASSERT_TRUE(OrderExport::writeExportFile(model, exportFile, &error));
+        QStringList records;
+        ASSERT_TRUE(CsvFile::readRecords(exportFile, &records, &error));
+        ASSERT_EQ(records.size(), rows.size() + 1);
+        const QStringList header = CsvFile::splitFields(records.first());
+        QList<QStringList> projected;
+        for (const QString &record : records.mid(1)) {
+            const QStringList fields = CsvFile::splitFields(record);
+            ASSERT_EQ(fields.size(), header.size());
             QStringList picked;
             for (const QString &caption : captions)
                 picked.append(fields.value(header.indexOf(caption)));
-            projected.append(picked.join(QLatin1Char(',')));
+            projected.append(picked);
         }
-        projected.sort();
-        EXPECT_EQ(projected, dataLines);
+        std::sort(projected.begin(), projected.end(),
+                  [](const QStringList &a, const QStringList &b) { return a.first() < b.first(); });
+        EXPECT_EQ(projected, rows);
     }
 }
 

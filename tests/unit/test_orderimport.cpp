@@ -1,4 +1,9 @@
+#include "orders/listoperations.h"
 #include "orders/orderimport.h"
+#include "orders/orderlistmodel.h"
+#include "orders/orderlistrefresh.h"
+#include "session/eventwait.h"
+#include "session/sessionstate.h"
 #include "store/parameters.h"
 #include "store/storeopener.h"
 #include "store/transaction.h"
@@ -16,7 +21,9 @@
 namespace {
 
 const QString Buyer = QStringLiteral("buyer");
+// A sub-account: its orders are stored under its shop's name.
 const QString Seller = QStringLiteral("shop:seller");
+const QString SellerShop = QStringLiteral("shop");
 
 const QString BoughtHeader = QStringLiteral("订单号(买),订单号(卖),发货方式,物流公司,运单号码,"
                                             "收货地址,收货人,手机,电话");
@@ -72,7 +79,7 @@ protected:
                 {account, order});
     }
 
-    // The order numbers of an account's rows in insertion order.
+    // The order numbers of an owner's rows in insertion order.
     QStringList orders(OrderSide side, const QString &account)
     {
         Statement query = db.prepare(
@@ -132,11 +139,11 @@ TEST_F(ImportTest, SoldLinesOfNineTenAndTwelveFields)
     EXPECT_EQ(result.count, 3);
     EXPECT_EQ(soldRows(),
               (QList<QStringList>{texts({"S1", "B1", "快递", "顺丰", "SF1", "杭州市西湖区", "张三",
-                                         "139", "0571", "", "", "", "2", "shop:seller", "2"}),
+                                         "139", "0571", "", "", "", "2", "shop", "2"}),
                                   texts({"S2", "B2", "快递", "中通", "ZT2", "上海市", "李四", "138",
-                                         "", "ID2", "", "", "2", "shop:seller", "2"}),
+                                         "", "ID2", "", "", "2", "shop", "2"}),
                                   texts({"S3", "", "虚拟物品", "", "", "北京市", "王五", "137",
-                                         "010", "ID3", "红色", "先发", "2", "shop:seller", "2"})}));
+                                         "010", "ID3", "红色", "先发", "2", "shop", "2"})}));
     // Every row gets the store's current date and time.
     Statement times = db.prepare(QStringLiteral("select dealtime from TB_Order_Object"));
     while (times.next()) {
@@ -205,7 +212,7 @@ TEST_F(ImportTest, FieldCounts)
         EXPECT_EQ(OrderImport::acceptsFieldCount(c.side, c.fields), c.accepted) << label;
         EXPECT_EQ(result.failed(), !c.accepted) << label;
         EXPECT_EQ(result.count, c.accepted ? 1 : 0) << label;
-        EXPECT_EQ(orders(c.side, c.side == OrderSide::Source ? Buyer : Seller).contains(order),
+        EXPECT_EQ(orders(c.side, c.side == OrderSide::Source ? Buyer : SellerShop).contains(order),
                   c.accepted)
             << label;
         if (!c.accepted) {
@@ -217,30 +224,89 @@ TEST_F(ImportTest, FieldCounts)
     }
 }
 
-TEST_F(ImportTest, FailureInTheMiddleKeepsTheRowsBefore)
+// A line that ends the import, or a statement the store refuses: appending
+// keeps the rows before it; replacing leaves the account's orders exactly as
+// they were (a shop of seven orders keeps its seven) and imports none. The
+// message says how many were imported; the log shows the failed statement
+// with the values it had.
+TEST_F(ImportTest, FailureKeepsEarlierRowsOnlyWhenAppending)
 {
-    existing(OrderSide::Object, Seller, QStringLiteral("old"));
-    const OperationOutcome result = importLines(
-        OrderSide::Object,
-        {SoldHeader, lineOf(QStringLiteral("S1"), 9), QString(), lineOf(QStringLiteral("S2"), 12),
-         QStringLiteral("S3,a,b,c,d,e,f,g,h,i,O'Neil"), lineOf(QStringLiteral("S4"), 9)});
-    EXPECT_EQ(result.status, OperationOutcome::Status::Failed);
-    EXPECT_EQ(result.count, 2);
-    // Replace mode deleted the old row before the failure; it stays deleted.
-    EXPECT_EQ(orders(OrderSide::Object, Seller), texts({"S1", "S2"}));
-    EXPECT_TRUE(prompt.lastText().startsWith(
-        QStringLiteral("导入失败请检查csv文件内容是否正确.\r\n其中 2 项已被导入.ERROR:")))
-        << prompt.lastText().toStdString();
+    db.exec(
+        QStringLiteral("create trigger refuse before insert on TB_Order_Source"
+                       " when new.bizOrderId = 'bad' begin select raise(abort, 'refused'); end"));
+    struct Case
+    {
+        const char *name;
+        OrderSide side;
+        bool append;
+        QString badLine;
+        QString error;        // the error the message ends with; empty: any
+        QString loggedEnding; // how the logged statement ends
+    };
+    const QString elevenFields = QStringLiteral("bad,a,b,c,d,e,f,g,h,i,O'Neil");
+    const QString soldLogged =
+        QStringLiteral("'shop',2,'bad','a','b','c','d','e','f','g','h','i','O''Neil')");
+    const QString boughtLogged =
+        QStringLiteral("'buyer',1,'bad','p2','p3','p4','p5','p6','p7','p8','p9')");
+    const Case cases[] = {
+        {"sold, wrong field count, replace", OrderSide::Object, false, elevenFields, QString(),
+         soldLogged},
+        {"sold, wrong field count, append", OrderSide::Object, true, elevenFields, QString(),
+         soldLogged},
+        {"bought, store refusal, replace", OrderSide::Source, false,
+         lineOf(QStringLiteral("bad"), 9), QStringLiteral("refused"), boughtLogged},
+        {"bought, store refusal, append", OrderSide::Source, true, lineOf(QStringLiteral("bad"), 9),
+         QStringLiteral("refused"), boughtLogged},
+    };
+    for (const Case &c : cases) {
+        const std::string label = c.name;
+        const QString owner = c.side == OrderSide::Source ? Buyer : SellerShop;
+        db.exec(QStringLiteral("delete from ") + ListOperations::tableOf(c.side));
+        const qsizetype logged = log.lines().size();
+        QStringList before;
+        for (int i = 1; i <= 7; ++i) {
+            before.append(QStringLiteral("old%1").arg(i));
+            existing(c.side, owner, before.last());
+        }
+        const QString header = c.side == OrderSide::Source ? BoughtHeader : SoldHeader;
+        const OperationOutcome result =
+            importLines(c.side,
+                        {header, lineOf(QStringLiteral("N1"), 9), QString(),
+                         c.side == OrderSide::Object ? lineOf(QStringLiteral("N2"), 12)
+                                                     : lineOf(QStringLiteral("N2"), 9),
+                         c.badLine, lineOf(QStringLiteral("N4"), 9)},
+                        c.append);
+
+        const int kept = c.append ? 2 : 0;
+        EXPECT_EQ(result.status, OperationOutcome::Status::Failed) << label;
+        EXPECT_EQ(result.count, kept) << label;
+        EXPECT_EQ(orders(c.side, owner), c.append ? before + texts({"N1", "N2"}) : before) << label;
+        const QString message = prompt.lastText();
+        EXPECT_TRUE(message.startsWith(
+            QStringLiteral("导入失败请检查csv文件内容是否正确.\r\n其中 %1 项已被导入.ERROR:")
+                .arg(kept)))
+            << label << ": " << message.toStdString();
+        if (!c.error.isEmpty()) {
+            EXPECT_TRUE(message.endsWith(c.error)) << label;
+        }
+        EXPECT_EQ(prompt.shown.last().icon, Prompt::Icon::Warning) << label;
+        ASSERT_EQ(log.lines().size(), logged + 1) << label;
+        const QString statement = log.lines().last();
+        EXPECT_TRUE(statement.startsWith(QStringLiteral("ERR:Insert Into ") +
+                                         ListOperations::tableOf(c.side) + QStringLiteral("(\r\n")))
+            << label << ": " << statement.toStdString();
+        EXPECT_TRUE(statement.endsWith(c.loggedEnding)) << label << ": " << statement.toStdString();
+        EXPECT_FALSE(progress.visible) << label;
+        EXPECT_FALSE(db.inTransaction()) << label;
+    }
+    // The wrong line of the sold side is logged with the flag and memo
+    // columns its field count asks for.
+    EXPECT_EQ(
+        importLines(OrderSide::Object, {SoldHeader, QStringLiteral("S3,a,b,c,d,e,f,g,h,i,x")}, true)
+            .status,
+        OperationOutcome::Status::Failed);
+    EXPECT_TRUE(log.lines().last().contains(QStringLiteral(",tag_color\r\n,tag_memo")));
     EXPECT_TRUE(prompt.lastText().contains(QStringLiteral("11")));
-    ASSERT_EQ(log.lines().size(), 1);
-    const QString logged = log.lines().first();
-    EXPECT_TRUE(logged.startsWith(QStringLiteral("ERR:Insert Into TB_Order_Object(\r\n")))
-        << logged.toStdString();
-    EXPECT_TRUE(logged.contains(QStringLiteral(",tag_color\r\n,tag_memo")));
-    EXPECT_TRUE(logged.endsWith(QStringLiteral("'shop:seller',2,'S3','a','b','c','d','e','f','g',"
-                                               "'h','i','O''Neil')")))
-        << logged.toStdString();
-    EXPECT_FALSE(progress.visible);
     // The store takes new work afterwards: nothing is left half open.
     EXPECT_EQ(
         importLines(OrderSide::Object, {SoldHeader, lineOf(QStringLiteral("S5"), 9)}, true).count,
@@ -264,22 +330,33 @@ TEST_F(ImportTest, ReplaceTouchesOnlyTheAccountsRowsAppendKeepsThem)
     }
 }
 
-// A file with nothing after its header warns and changes nothing, also in
-// replace mode.
+// A file with nothing after its header but blank lines (empty, spaces, tabs,
+// any line end) warns and changes nothing, also in replace mode.
 TEST_F(ImportTest, FilesWithoutDataWarnAndDeleteNothing)
 {
-    existing(OrderSide::Object, Seller, QStringLiteral("old"));
-    const QByteArray files[] = {QByteArray(), Gbk::encode(SoldHeader),
-                                CsvFile::encodeLines({SoldHeader})};
-    for (const QByteArray &bytes : files) {
-        progress.calls.clear();
-        const OperationOutcome result = importBytes(OrderSide::Object, bytes);
-        EXPECT_EQ(result.status, OperationOutcome::Status::Refused);
-        EXPECT_FALSE(result.ran());
-        EXPECT_EQ(prompt.lastText(), QStringLiteral("导入的文件没有数据，请检查后再导入."));
-        EXPECT_EQ(prompt.shown.last().icon, Prompt::Icon::Warning);
-        EXPECT_EQ(progress.calls.last(), QStringLiteral("hide"));
-        EXPECT_EQ(orders(OrderSide::Object, Seller), texts({"old"}));
+    existing(OrderSide::Object, SellerShop, QStringLiteral("old"));
+    const std::pair<const char *, QByteArray> files[] = {
+        {"empty", QByteArray()},
+        {"header without line end", Gbk::encode(SoldHeader)},
+        {"header", CsvFile::encodeLines({SoldHeader})},
+        {"blank lines", CsvFile::encodeLines({SoldHeader, QString(), QString(), QString()})},
+        {"spaces and tabs",
+         CsvFile::encodeLines({SoldHeader, QStringLiteral("   "), QStringLiteral("\t \t")})},
+        {"lone line ends", Gbk::encode(SoldHeader) + "\n\r\r\n\n \r"},
+    };
+    for (const bool append : {false, true}) {
+        for (const auto &[name, bytes] : files) {
+            const std::string label = std::string(name) + (append ? ", append" : ", replace");
+            progress.calls.clear();
+            const OperationOutcome result = importBytes(OrderSide::Object, bytes, append);
+            EXPECT_EQ(result.status, OperationOutcome::Status::Refused) << label;
+            EXPECT_FALSE(result.ran()) << label;
+            EXPECT_EQ(prompt.lastText(), QStringLiteral("导入的文件没有数据，请检查后再导入."))
+                << label;
+            EXPECT_EQ(prompt.shown.last().icon, Prompt::Icon::Warning) << label;
+            EXPECT_EQ(progress.calls.last(), QStringLiteral("hide")) << label;
+            EXPECT_EQ(orders(OrderSide::Object, SellerShop), texts({"old"})) << label;
+        }
     }
 }
 
@@ -334,22 +411,167 @@ TEST_F(ImportTest, EmptyAccountName)
     EXPECT_EQ(orders(OrderSide::Object, Seller), texts({"seller's"}));
 }
 
-TEST_F(ImportTest, ReadsUtf8WithOrWithoutBomAndGbk)
+// UTF-8 (with or without a byte order mark), GBK and UTF-16 after its byte
+// order mark all read as the same text. A text with NUL characters (UTF-16
+// without its mark) is refused before anything is deleted.
+TEST_F(ImportTest, ReadsEveryTextEncodingAndRefusesNulCharacters)
 {
     const QString text =
         SoldHeader + QStringLiteral("\r\nS1,B1,快递,顺丰,SF1,浙江省杭州市,张三,139,");
-    const std::pair<const char *, QByteArray> files[] = {
-        {"utf-8", text.toUtf8()},
-        {"utf-8 with bom", QByteArray("\xEF\xBB\xBF") + text.toUtf8()},
-        {"gbk", Gbk::encode(text)},
+    const auto utf16 = [&](QSysInfo::Endian order) {
+        QByteArray bytes;
+        for (const QChar c : text) {
+            const char high = char(c.unicode() >> 8);
+            const char low = char(c.unicode() & 0xff);
+            bytes += order == QSysInfo::LittleEndian ? QByteArray{&low, 1} + QByteArray{&high, 1}
+                                                     : QByteArray{&high, 1} + QByteArray{&low, 1};
+        }
+        return bytes;
     };
-    for (const auto &[name, bytes] : files) {
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        bool read;
+    };
+    const Case cases[] = {
+        {"utf-8", text.toUtf8(), true},
+        {"utf-8 with bom", QByteArray("\xEF\xBB\xBF") + text.toUtf8(), true},
+        {"gbk", Gbk::encode(text), true},
+        {"utf-16 le with bom", QByteArray("\xFF\xFE") + utf16(QSysInfo::LittleEndian), true},
+        {"utf-16 be with bom", QByteArray("\xFE\xFF") + utf16(QSysInfo::BigEndian), true},
+        {"utf-16 le without bom", utf16(QSysInfo::LittleEndian), false},
+        {"utf-16 be without bom", utf16(QSysInfo::BigEndian), false},
+        {"nul inside utf-8", text.toUtf8() + QByteArray("\r\nS2,\0,,,,,,,", 15), false},
+    };
+    for (const Case &c : cases) {
         db.exec(QStringLiteral("delete from TB_Order_Object"));
-        EXPECT_EQ(importBytes(OrderSide::Object, bytes).count, 1) << name;
-        EXPECT_EQ(db.scalar(QStringLiteral("select addr || receiver_name from TB_Order_Object"))
+        existing(OrderSide::Object, SellerShop, QStringLiteral("old"));
+        const OperationOutcome result = importBytes(OrderSide::Object, c.bytes);
+        if (c.read) {
+            EXPECT_EQ(result.count, 1) << c.name;
+            EXPECT_EQ(db.scalar(QStringLiteral("select addr || receiver_name from TB_Order_Object"))
+                          .toString(),
+                      QStringLiteral("浙江省杭州市张三"))
+                << c.name;
+        } else {
+            EXPECT_EQ(result.status, OperationOutcome::Status::Failed) << c.name;
+            EXPECT_EQ(result.count, 0) << c.name;
+            EXPECT_EQ(prompt.lastText(),
+                      CsvFile::importFailureMessage(0, CsvFile::nulCharacterMessage()))
+                << c.name;
+            EXPECT_EQ(orders(OrderSide::Object, SellerShop), texts({"old"})) << c.name;
+        }
+    }
+}
+
+// Quoted fields keep their commas, line breaks and doubled double quotes;
+// only spaces and tabs are removed from them, as from every field.
+TEST_F(ImportTest, QuotedFieldsKeepCommasLineBreaksAndQuotes)
+{
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("\"杭州市,西湖区\""), QStringLiteral("杭州市,西湖区")},
+        {QStringLiteral("\"第一行\r\n第二行\""), QStringLiteral("第一行\r\n第二行")},
+        {QStringLiteral("\"a\nb\rc\""), QStringLiteral("a\nb\rc")},
+        {QStringLiteral("\"王\"\"五\"\"\""), QStringLiteral("王\"五\"")},
+        {QStringLiteral("\" 文三路 1 号,\t2 楼 \""), QStringLiteral("文三路1号,2楼")},
+        {QStringLiteral("\"\""), QString()},
+        {QStringLiteral("杭\"州"), QStringLiteral("杭州")},
+    };
+    QStringList lines{SoldHeader};
+    for (const auto &[written, stored] : cases) {
+        lines.append(QStringLiteral("S%1,,,,,").arg(lines.size()) + written +
+                     QStringLiteral(",n,m,p,id,c,") + written);
+    }
+    const OperationOutcome result = importLines(OrderSide::Object, lines);
+    ASSERT_EQ(result.count, int(std::size(cases))) << prompt.lastText().toStdString();
+    Statement rows = db.prepare(QStringLiteral(
+        "select addr, tag_memo, receiver_name from TB_Order_Object order by uniqid"));
+    for (const auto &[written, stored] : cases) {
+        ASSERT_TRUE(rows.next());
+        EXPECT_EQ(rows.text(0), stored) << written.toStdString();
+        EXPECT_EQ(rows.text(1), stored) << written.toStdString();
+        EXPECT_EQ(rows.text(2), QStringLiteral("n"));
+    }
+}
+
+// A sub-account ("shop:member") imports under its shop's name, its list
+// (which selects by the shop) shows the imported orders, a replace also
+// clears rows an earlier version stored under the whole name, and delete-all
+// removes what the list showed; other shops' orders stay.
+TEST_F(ImportTest, SubAccountOrdersAreStoredListedAndDeletedUnderTheShop)
+{
+    const std::pair<OrderSide, const char *> cases[] = {
+        {OrderSide::Object, "shop:member"},
+        {OrderSide::Object, "shop :member"},
+        {OrderSide::Object, "shop"},
+        {OrderSide::Source, "buyer:member"},
+    };
+    for (const auto &[side, name] : cases) {
+        const QString account = QString::fromUtf8(name);
+        const QString shop = shopNameOf(account);
+        const bool bought = side == OrderSide::Source;
+        (bought ? state.TLOGIN.SourceName : state.TLOGIN.ObjectName) = account;
+        (bought ? state.TLOGIN.SourceShop : state.TLOGIN.ObjectShop) = shop;
+        db.exec(QStringLiteral("delete from ") + ListOperations::tableOf(side));
+        existing(side, account, QStringLiteral("legacy"));
+        existing(side, shop + QStringLiteral("2"), QStringLiteral("other-shop"));
+
+        const OperationOutcome result =
+            importLines(side, {bought ? BoughtHeader : SoldHeader, lineOf(QStringLiteral("N1"), 9),
+                               lineOf(QStringLiteral("N2"), 9)});
+        EXPECT_EQ(result.count, 2) << name;
+        EXPECT_EQ(orders(side, shop), texts({"N1", "N2"})) << name;
+        EXPECT_TRUE(orders(side, account).isEmpty() || account == shop) << name;
+
+        OrderListModel model(side);
+        ListFilter filter;
+        filter.side = side;
+        filter.shop = bought ? state.TLOGIN.SourceShop : state.TLOGIN.ObjectShop;
+        filter.from = clock.today();
+        filter.to = clock.today();
+        filter.statuses = {1, 2};
+        OrderListRefresh refresh(operation());
+        ASSERT_EQ(refresh.RefreshData(filter, model).count, 2) << name;
+
+        EXPECT_TRUE(ListOperations::deleteAll(db, prompt, side, account)) << name;
+        EXPECT_EQ(db.scalar(QStringLiteral("select group_concat(bizOrderId) from ") +
+                            ListOperations::tableOf(side))
                       .toString(),
-                  QStringLiteral("浙江省杭州市张三"))
+                  QStringLiteral("other-shop"))
             << name;
+    }
+}
+
+// A full disk (here the store's page limit) ends the import with a message
+// that names the disk, not the file; a replace changes nothing.
+TEST_F(ImportTest, FullDiskNamesTheDisk)
+{
+    for (const bool append : {false, true}) {
+        db.exec(QStringLiteral("delete from TB_Order_Object"));
+        existing(OrderSide::Object, SellerShop, QStringLiteral("old"));
+        db.exec(QStringLiteral("PRAGMA max_page_count = %1")
+                    .arg(db.scalar(QStringLiteral("PRAGMA page_count")).toInt()));
+        QStringList lines{SoldHeader};
+        for (int i = 0; i < 40; ++i)
+            lines.append(
+                QStringLiteral("N%1,,,,,%2,n,m,p").arg(i).arg(QString(2000, QChar(0x676D))));
+        const OperationOutcome result = importLines(OrderSide::Object, lines, append);
+        const std::string label = append ? "append" : "replace";
+        EXPECT_EQ(result.status, OperationOutcome::Status::Failed) << label;
+        const QStringList stored = orders(OrderSide::Object, SellerShop);
+        EXPECT_EQ(result.count, stored.size() - 1) << label;
+        if (!append) {
+            EXPECT_EQ(stored, texts({"old"})) << label;
+        }
+        EXPECT_TRUE(prompt.lastText().startsWith(
+            QStringLiteral(
+                "磁盘已满，无法写入数据文件，请清理磁盘空间后再导入.\r\n其中 %1 项已被导入.")
+                .arg(result.count)))
+            << label << ": " << prompt.lastText().toStdString();
+        EXPECT_FALSE(prompt.lastText().contains(QStringLiteral("csv"))) << label;
+        EXPECT_FALSE(db.inTransaction()) << label;
+        db.exec(QStringLiteral("PRAGMA max_page_count = 1073741823"));
     }
 }
 
@@ -387,29 +609,10 @@ TEST_F(ImportTest, UnreadableFileChangesNothing)
     EXPECT_FALSE(progress.visible);
 }
 
-// A statement the store refuses ends the import like a wrong line does, and
-// the log shows the statement with the values it had.
-TEST_F(ImportTest, StoreRefusalEndsTheImport)
-{
-    db.exec(
-        QStringLiteral("create trigger refuse before insert on TB_Order_Source"
-                       " when new.bizOrderId = 'bad' begin select raise(abort, 'refused'); end"));
-    const OperationOutcome result = importLines(
-        OrderSide::Source, {BoughtHeader, lineOf(QStringLiteral("good"), 9),
-                            lineOf(QStringLiteral("bad"), 9), lineOf(QStringLiteral("later"), 9)});
-    EXPECT_EQ(result.status, OperationOutcome::Status::Failed);
-    EXPECT_EQ(result.count, 1);
-    EXPECT_EQ(orders(OrderSide::Source, Buyer), texts({"good"}));
-    EXPECT_EQ(prompt.lastText(), CsvFile::importFailureMessage(1, QStringLiteral("refused")));
-    ASSERT_EQ(log.lines().size(), 1);
-    EXPECT_TRUE(log.lines().first().startsWith(QStringLiteral("ERR:Insert Into TB_Order_Source(")));
-    EXPECT_TRUE(log.lines().first().contains(QStringLiteral("'buyer',1,'bad','p2'")))
-        << log.lines().first().toStdString();
-}
-
 // A click served while the import runs (ticking "忽略发货错误" writes a
-// setting) is committed on its own at once: events are served between two
-// batches of rows, never inside the import's transaction.
+// setting) is committed on its own at once: an append serves events between
+// two batches of rows, a replace only after its one transaction; never
+// inside the import's transaction.
 class ImportEventsTest : public ImportTest
 {
 protected:
@@ -422,23 +625,31 @@ TEST_F(ImportEventsTest, SettingWrittenDuringTheImportIsNotPartOfIt)
     // A second connection sees only what is committed.
     Database reader;
     ASSERT_TRUE(openStore(reader, folder.storeFile(), defaultStorePassword()).opened);
-    bool clicked = false;
-    bool insideTransaction = true;
-    QString seenByReader;
-    QObject receiver;
-    QTimer::singleShot(0, &receiver, [&] {
-        clicked = true;
-        insideTransaction = Transaction::anyOpen() || db.inTransaction();
-        SetParameter(db, ParameterKey::IgnoreShippingErrors, QStringLiteral("0"));
-        seenByReader = GetParameter(reader, ParameterKey::IgnoreShippingErrors);
-    });
-    const OperationOutcome result =
-        importLines(OrderSide::Source, {BoughtHeader, lineOf(QStringLiteral("B1"), 9),
-                                        lineOf(QStringLiteral("B2"), 9)});
-    EXPECT_EQ(result.count, 2);
-    ASSERT_TRUE(clicked);
-    EXPECT_FALSE(insideTransaction);
-    EXPECT_EQ(seenByReader, QStringLiteral("0"));
+    for (const bool append : {true, false}) {
+        const std::string label = append ? "append" : "replace";
+        bool clicked = false;
+        bool insideTransaction = true;
+        QString seenByReader;
+        const QString value = append ? QStringLiteral("0") : QStringLiteral("1");
+        QObject receiver;
+        QTimer::singleShot(0, &receiver, [&] {
+            clicked = true;
+            insideTransaction = Transaction::anyOpen() || db.inTransaction();
+            SetParameter(db, ParameterKey::IgnoreShippingErrors, value);
+            seenByReader = GetParameter(reader, ParameterKey::IgnoreShippingErrors);
+        });
+        const OperationOutcome result = importLines(
+            OrderSide::Source,
+            {BoughtHeader, lineOf(QStringLiteral("B1"), 9), lineOf(QStringLiteral("B2"), 9)},
+            append);
+        EXPECT_EQ(result.count, 2) << label;
+        // An append has served the click by now.
+        EXPECT_TRUE(clicked || !append) << label;
+        EventWait::servePending();
+        ASSERT_TRUE(clicked) << label;
+        EXPECT_FALSE(insideTransaction) << label;
+        EXPECT_EQ(seenByReader, value) << label;
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "session/debuglog.h"
 #include "session/eventwait.h"
+#include "session/sessionstate.h"
 #include "store/storeerror.h"
 #include "store/transaction.h"
 #include "testcontext.h"
@@ -105,6 +106,17 @@ TEST_F(SessionSeamsTest, TransactionKeepsWhatItIsToldTo)
     }
     EXPECT_EQ(rows(), 2);
     EXPECT_FALSE(context.db.inTransaction());
+}
+
+// The owner value of a sub-account's orders is its shop's name.
+TEST(ShopName, IsTheTrimmedPartBeforeTheFirstColon)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"shop:member", "shop"}, {"shop :member", "shop"}, {"shop", "shop"},
+        {"a:b:c", "a"},          {":member", ""},          {"", ""},
+    };
+    for (const auto &[account, shop] : cases)
+        EXPECT_EQ(shopNameOf(QString::fromUtf8(account)), QString::fromUtf8(shop)) << account;
 }
 
 TEST(DebugLog, RegisteredSecretsAreMaskedInEveryLine)

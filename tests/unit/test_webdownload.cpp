@@ -293,6 +293,22 @@ TEST_F(WebDownloadTest, DetailLoopRetriesAndStoresEachOrderOnce)
               odd);
 }
 
+// A sub-account's page names the member after the shop ("shop1:客服"); the
+// order is stored under the shop, whose rows the list shows and the download
+// replaces.
+TEST_F(WebDownloadTest, SubAccountPageStoresTheOrderUnderTheShop)
+{
+    detailBrowser.servePage = [](const PageRequest &request) {
+        return soldPage(QUrlQuery(request.url).queryItemValue(QStringLiteral("bizOrderId")))
+            .replace(QStringLiteral(">shop1<"), QStringLiteral(">shop1 :客服<"));
+    };
+    runDetails({QStringLiteral("M1")});
+    EXPECT_EQ(db.scalar(QStringLiteral("select seller_nick || '|' || nick from TB_Order_Object"
+                                       " where bizOrderId='M1'"))
+                  .toString(),
+              QStringLiteral("shop1|buyer-x"));
+}
+
 // A page without an order number is Taobao's login form: the account logs in
 // again and the same page is fetched; nothing is lost or stored twice.
 TEST_F(WebDownloadTest, LostSessionLogsInAgainAndGoesOn)

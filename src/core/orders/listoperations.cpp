@@ -2,6 +2,7 @@
 
 #include "orderlistmodel.h"
 #include "session/prompt.h"
+#include "session/sessionstate.h"
 #include "store/database.h"
 
 #include <QStringList>
@@ -12,6 +13,19 @@ QString tableOf(OrderSide side)
 {
     return side == OrderSide::Source ? QStringLiteral("TB_Order_Source")
                                      : QStringLiteral("TB_Order_Object");
+}
+
+QString ownerColumn(OrderSide side)
+{
+    return side == OrderSide::Source ? QStringLiteral("nick") : QStringLiteral("seller_nick");
+}
+
+int deleteAccountRows(Database &db, OrderSide side, const QString &accountName)
+{
+    const QString column = ownerColumn(side);
+    db.exec(QStringLiteral("delete from %1 where %2=? or %2=?").arg(tableOf(side), column),
+            {shopNameOf(accountName), accountName});
+    return db.changes();
 }
 
 bool Exec_DeleteItem(Database &db, Prompt &prompt, const QString &table, const QString &labelText,
@@ -52,9 +66,7 @@ bool deleteAll(Database &db, Prompt &prompt, OrderSide side, const QString &acco
                                     : QStringLiteral("是否要删除[已卖出的宝贝]列表中的所有项?");
     if (!prompt.ask(question))
         return false;
-    db.exec(bought ? QStringLiteral("Delete from TB_Order_Source where nick=?")
-                   : QStringLiteral("Delete from TB_Order_Object where seller_nick=?"),
-            {accountName});
+    deleteAccountRows(db, side, accountName);
     prompt.message(QStringLiteral("完成删除所有项,请确认."), Prompt::Icon::Information);
     return true;
 }

@@ -16,6 +16,14 @@ namespace ListOperations {
 
 // The store table of a side.
 QString tableOf(OrderSide side);
+// The column that holds a row's owner: nick (bought) or seller_nick (sold).
+QString ownerColumn(OrderSide side);
+
+// Deletes every stored order of an account on a side: the rows under its
+// shop name (shopNameOf), which are the rows its list shows, and rows that
+// earlier versions stored under the whole account name. Returns the rows
+// deleted. Throws StoreError.
+int deleteAccountRows(Database &db, OrderSide side, const QString &accountName);
 
 // Exec_DeleteItem: deletes the selected rows (by their uniqid sub-item) after
 // asking; true when rows were deleted. Without a selection it warns and
@@ -24,8 +32,8 @@ bool Exec_DeleteItem(Database &db, Prompt &prompt, const QString &table, const Q
                      int keySubItem, int labelSubItem, const OrderListModel &model,
                      const QList<int> &selectedRows);
 
-// Delete all: after asking, deletes every row whose owner is the account's
-// full name; true when it deleted (the caller empties the list).
+// Delete all: after asking, deletes the account's rows (deleteAccountRows);
+// true when it deleted (the caller empties the list).
 bool deleteAll(Database &db, Prompt &prompt, OrderSide side, const QString &accountName);
 
 // The cells of one sub-item of the selected rows, one a line (CR LF); empty

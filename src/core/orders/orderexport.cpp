@@ -43,7 +43,7 @@ QStringList exportLines(const OrderListModel &model)
         for (int c = 1; c < columns; ++c) {
             if (c > 1)
                 line += QLatin1Char(',');
-            line += row.cell(c);
+            CsvFile::appendField(line, row.cell(c));
         }
         lines.append(line);
     }

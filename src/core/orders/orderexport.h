@@ -16,7 +16,9 @@ namespace OrderExport {
 
 // The export file's lines: the list's header, then one line per row in list
 // order with the texts of every column after the first (the check box column
-// is left out), joined with ",". Nothing is quoted.
+// is left out), joined with ",". A text that holds a ",", a double quote, CR
+// or LF is quoted (CsvFile::appendField), so that it stays one field; every
+// other text is written as it is.
 QStringList exportLines(const OrderListModel &model);
 
 // The captions of an import's fields, in field order: the list's columns from

@@ -12,7 +12,6 @@
 #include "text/csvfile.h"
 #include "text/texthelpers.h"
 
-#include <array>
 #include <optional>
 
 namespace {
@@ -130,18 +129,30 @@ bool OrderImport::acceptsFieldCount(OrderSide side, int fieldCount)
     return fieldCount == 9 || fieldCount == 10 || fieldCount == MaxSoldFields;
 }
 
-OperationOutcome OrderImport::fail(int count, const QString &error, const QString &statement)
+OperationOutcome OrderImport::fail(int count, const QString &error, const QString &statement,
+                                   CsvFile::ImportFailure failure)
 {
     context().progress.hide();
     if (!statement.isEmpty())
         context().log.append(QStringLiteral("ERR:") + statement);
-    context().prompt.message(CsvFile::importFailureMessage(count, error), Prompt::Icon::Warning);
+    context().prompt.message(CsvFile::importFailureMessage(count, error, failure),
+                             Prompt::Icon::Warning);
     return finish(OperationOutcome::of(OperationOutcome::Status::Failed, count, error));
+}
+
+bool OrderImport::hasData(const QStringList &records)
+{
+    for (qsizetype i = 1; i < records.size(); ++i) {
+        if (!CsvFile::isBlankLine(records.at(i)))
+            return true;
+    }
+    return false;
 }
 
 OperationOutcome OrderImport::ImportData(OrderSide side, bool append)
 {
     using Status = OperationOutcome::Status;
+    using Failure = CsvFile::ImportFailure;
     if (isBusy())
         return OperationOutcome::of(Status::Busy);
     const QString fileName = askForImportFile(dialogTitle(), dialogFilter());
@@ -153,11 +164,13 @@ OperationOutcome OrderImport::ImportData(OrderSide side, bool append)
 
     // The whole file is read before the store is touched: a file that cannot
     // be read changes nothing.
-    QStringList lines;
+    QStringList records;
     QString readError;
-    if (!CsvFile::readLines(fileName, &lines, &readError))
-        return fail(0, readError, QString());
-    if (lines.size() <= 1) {
+    if (!CsvFile::readRecords(fileName, &records, &readError))
+        return fail(0, readError, QString(), Failure::Content);
+    // Only the header, or nothing but blank lines after it: no data, and in
+    // replace mode nothing is deleted.
+    if (!hasData(records)) {
         context().progress.hide();
         prompt.message(noDataMessage(), Prompt::Icon::Warning);
         return finish(OperationOutcome::of(Status::Refused));
@@ -168,21 +181,27 @@ OperationOutcome OrderImport::ImportData(OrderSide side, bool append)
     const bool bought = side == OrderSide::Source;
     const LoginState &login = context().state.TLOGIN;
     const QString account = bought ? login.SourceName : login.ObjectName;
-    const int lineCount = int(lines.size());
+    // Rows are stored under the shop name, which the list selects by.
+    const QString owner = shopNameOf(account);
+    const int recordCount = int(records.size());
     const int boundFields = bought ? BoughtFields : MaxSoldFields;
     int count = 0;
-    // The rows that are committed; a failure keeps them (and a replace's
-    // delete), as if each row had been written on its own.
+    // The rows that are committed. Appending commits batch after batch and a
+    // failure keeps them, as if each row had been written on its own.
+    // Replacing is one transaction, the delete included: a failure leaves
+    // the account's orders as they were and imports none.
     int committed = 0;
 
     QString dealTime;
     std::optional<Transaction> transaction;
-    // Ends the work after a failed line or statement: the rows inserted so
-    // far are committed. Returns the commit's failure, if any.
-    const auto keepWhatSucceeded = [&]() -> QString {
+    // Ends the work after a failed line or statement. Returns the failure of
+    // the commit that keeps an append's rows, if any.
+    const auto endAfterFailure = [&]() -> QString {
         QString commitError;
         if (transaction && transaction->isOpen()) {
-            if (transaction->keepWhatSucceeded(&commitError))
+            if (!append)
+                transaction->rollback();
+            else if (transaction->keepWhatSucceeded(&commitError))
                 committed = count;
         }
         count = committed;
@@ -194,73 +213,57 @@ OperationOutcome OrderImport::ImportData(OrderSide side, bool append)
         dealTime = db.scalar(QStringLiteral("select getdate()")).toString();
         Statement insert = db.prepare(insertStatement(side));
         insert.bind(1, dealTime);
-        insert.bind(2, account);
-        // The rows go in batches of one transaction each for speed; between
-        // two batches the caption and pending events are served, never
-        // inside one.
+        insert.bind(2, owner);
+        // Appended rows go in batches of one transaction each for speed;
+        // between two batches the caption and pending events are served,
+        // never inside one. A replace serves no events until it has ended.
         transaction.emplace(db);
         if (!append)
-            db.exec(QStringLiteral("delete from %1 where %2=?")
-                        .arg(ListOperations::tableOf(side),
-                             bought ? QStringLiteral("nick") : QStringLiteral("seller_nick")),
-                    {account});
+            ListOperations::deleteAccountRows(db, side, account);
 
         EventPacer pacer;
-        std::array<QStringView, MaxSoldFields> fields;
         const QString emptyText = QStringLiteral("");
-        for (int i = 1; i < lineCount; ++i) {
-            QString line = lines.at(i);
-            if (CsvFile::isBlankLine(line))
+        for (int i = 1; i < recordCount; ++i) {
+            QString record = records.at(i);
+            if (CsvFile::isBlankLine(record))
                 continue;
-            line.remove(QLatin1Char(' '));
-            line.remove(QLatin1Char('\t'));
+            record.remove(QLatin1Char(' '));
+            record.remove(QLatin1Char('\t'));
             const int lineNumber = i + 1; // the header is line 1
-            if (pacer.due()) {
-                commitAndServe(*transaction, CsvFile::importProgressCaption(lineNumber, lineCount),
-                               lineNumber, lineCount);
+            if (append && pacer.due()) {
+                commitAndServe(*transaction,
+                               CsvFile::importProgressCaption(lineNumber, recordCount), lineNumber,
+                               recordCount);
                 committed = count;
             }
 
             // Fields are bound, never written into the statement; a count the
             // columns do not take ends the import here.
-            int fieldCount = 0;
-            qsizetype start = 0;
-            for (;;) {
-                const qsizetype comma = line.indexOf(QLatin1Char(','), start);
-                const qsizetype end = comma < 0 ? line.size() : comma;
-                if (fieldCount < MaxSoldFields)
-                    fields[size_t(fieldCount)] = QStringView(line).mid(start, end - start);
-                ++fieldCount;
-                if (comma < 0)
-                    break;
-                start = comma + 1;
-            }
+            const QStringList fields = CsvFile::splitFields(record);
+            const int fieldCount = int(fields.size());
             if (!acceptsFieldCount(side, fieldCount)) {
-                line.remove(QLatin1Char('"'));
-                const QString statement =
-                    rejectedStatement(side, dealTime, account, line.split(QLatin1Char(',')));
-                const QString commitError = keepWhatSucceeded();
+                const QString statement = rejectedStatement(side, dealTime, owner, fields);
+                const QString commitError = endAfterFailure();
                 return fail(count,
                             commitError.isEmpty() ? tooManyOrFewFields(side, lineNumber, fieldCount)
                                                   : commitError,
-                            statement);
+                            statement, Failure::Content);
             }
-            for (int f = 0; f < boundFields; ++f) {
-                // Missing optional fields are stored empty, as the table's
-                // defaults are.
-                QString value = f < fieldCount ? fields[size_t(f)].toString() : emptyText;
-                if (value.contains(QLatin1Char('"')))
-                    value.remove(QLatin1Char('"'));
-                insert.bind(3 + f, value);
-            }
+            // Missing optional fields are stored empty, as the table's
+            // defaults are.
+            for (int f = 0; f < boundFields; ++f)
+                insert.bind(3 + f, f < fieldCount ? fields.at(f) : emptyText);
             insert.exec();
             ++count;
         }
         transaction->commit();
         committed = count;
     } catch (const StoreError &error) {
-        keepWhatSucceeded();
-        return fail(count, error.message(), error.statement());
+        endAfterFailure();
+        const Failure failure = error.diskFull()    ? Failure::DiskFull
+                                : error.diskError() ? Failure::DiskError
+                                                    : Failure::Content;
+        return fail(count, error.message(), error.statement(), failure);
     }
 
     progress.hide();

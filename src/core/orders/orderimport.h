@@ -2,17 +2,20 @@
 
 #include "listlayout.h"
 #include "session/longoperation.h"
+#include "text/csvfile.h"
 
 #include <QString>
 #include <QStringList>
 
 // ImportData: fills one side's order table from a CSV file, under the
-// progress panel. Each line after the header is one order of the account
-// chosen on that side: the bought side takes 9 fields, the sold side 9, 10 or
-// 12. Spaces, tabs and double quotes are removed from the lines; blank lines
-// are skipped. In replace mode the account's rows are deleted first, once the
-// file has been read. A line that does not fit ends the import; the rows
-// before it stay.
+// progress panel. Each record after the header is one order of the account
+// chosen on that side, stored under its shop name: the bought side takes 9
+// fields, the sold side 9, 10 or 12. Quoted fields may hold commas and line
+// breaks; spaces, tabs and stray double quotes are removed; blank lines are
+// skipped. A line that does not fit, or a store failure, ends the import.
+// Appending keeps the rows before the failure. Replacing deletes the
+// account's rows and writes the file's in one transaction: either the whole
+// file replaces them, or nothing changes.
 class OrderImport : public LongOperation
 {
     Q_OBJECT
@@ -22,9 +25,10 @@ public:
     // `append` keeps the account's rows; otherwise they are replaced. Busy
     // when another operation runs; Declined when no file was chosen or the
     // question was answered No; Refused when the file has no line after its
-    // header (warned, nothing changed); Done when every line was imported;
-    // Failed when the file could not be read or a line ended the import. The
-    // count is the rows imported and kept; when the outcome ran(), the side's
+    // header but blank ones (warned, nothing changed); Done when every line
+    // was imported; Failed when the file could not be read (or holds a NUL
+    // character) or a line ended the import. The count is the rows imported
+    // and kept (0 after a failed replace); when the outcome ran(), the side's
     // list must be reloaded.
     OperationOutcome ImportData(OrderSide side, bool append);
 
@@ -37,5 +41,8 @@ public:
     static bool acceptsFieldCount(OrderSide side, int fieldCount);
 
 private:
-    OperationOutcome fail(int count, const QString &error, const QString &statement);
+    // Whether a record after the header is not blank.
+    static bool hasData(const QStringList &records);
+    OperationOutcome fail(int count, const QString &error, const QString &statement,
+                          CsvFile::ImportFailure failure);
 };

@@ -3,5 +3,5 @@
 QString shopNameOf(const QString &accountName)
 {
     const qsizetype colon = accountName.indexOf(QLatin1Char(':'));
-    return colon < 0 ? accountName : accountName.left(colon);
+    return (colon < 0 ? accountName : accountName.left(colon)).trimmed();
 }

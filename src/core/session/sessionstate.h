@@ -22,8 +22,10 @@ struct LoginState
     QString AccountAppKey;       // its application key
 };
 
-// The shop (main account) part of an account name "shop:member"; the whole
-// name when it has no ":".
+// The shop (main account) part of an account name "shop:member", blanks
+// trimmed; the whole name when it has no ":". This is the owner value of the
+// stored orders: rows are stored, listed and deleted under it, so that a
+// sub-account sees, replaces and deletes its shop's orders.
 QString shopNameOf(const QString &accountName);
 
 // How the program talks to Taobao for the whole run.

@@ -239,7 +239,7 @@ void Database::exec(const QString &sql)
         const QString message =
             error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errmsg(m_db));
         sqlite3_free(error);
-        throw StoreError(message, sql);
+        throw StoreError(message, sql, sqlite3_extended_errcode(m_db));
     }
 }
 

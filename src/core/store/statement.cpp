@@ -13,9 +13,10 @@ Statement::Statement(sqlite3 *db, const QString &sql) : m_db(db), m_sql(sql)
     const int rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &m_stmt, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+        const int code = sqlite3_extended_errcode(db);
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
-        throw StoreError(message, sql);
+        throw StoreError(message, sql, code);
     }
 }
 
@@ -47,7 +48,8 @@ Statement &Statement::operator=(Statement &&other) noexcept
 void Statement::check(int rc) const
 {
     if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE)
-        throw StoreError(QString::fromUtf8(sqlite3_errmsg(m_db)), expandedSql());
+        throw StoreError(QString::fromUtf8(sqlite3_errmsg(m_db)), expandedSql(),
+                         sqlite3_extended_errcode(m_db));
 }
 
 void Statement::bind(int index, const QVariant &value)
@@ -110,9 +112,10 @@ bool Statement::next()
     if (rc == SQLITE_DONE)
         return false;
     const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+    const int code = sqlite3_extended_errcode(m_db);
     const QString statement = expandedSql();
     sqlite3_reset(m_stmt);
-    throw StoreError(message, statement);
+    throw StoreError(message, statement, code);
 }
 
 void Statement::exec()

@@ -198,9 +198,15 @@ void OrderDetailLoop::store(const DetailRecord &record)
     const QString table =
         m_side == 0 ? QStringLiteral("TB_Order_Source") : QStringLiteral("TB_Order_Object");
     const QString statement = insertStatement(m_side);
+    // The account's own column (the buyer on the bought side, the shop on
+    // the sold side) is the row's owner: stored as the shop name, which the
+    // list selects and the download deletes by. A sub-account's page may
+    // name the member as "shop:member".
+    const QString nick = m_side == 0 ? shopNameOf(record.nick) : record.nick;
+    const QString sellerNick = m_side == 1 ? shopNameOf(record.seller_nick) : record.seller_nick;
     const QString shown = statement + QStringLiteral(" -- ") +
                           QStringList{record.doctype,
-                                      QuotedSQL(record.nick),
+                                      QuotedSQL(nick),
                                       QString::number(record.tradeStatus()),
                                       QuotedSQL(record.bizOrderId),
                                       record.dealtime,
@@ -211,7 +217,7 @@ void OrderDetailLoop::store(const DetailRecord &record)
                                       QuotedSQL(record.logistics_company),
                                       QuotedSQL(record.logistics_id),
                                       QuotedSQL(record.addr),
-                                      QuotedSQL(record.seller_nick),
+                                      QuotedSQL(sellerNick),
                                       QuotedSQL(record.receiver_name),
                                       QuotedSQL(record.receiver_mobile),
                                       QuotedSQL(record.receiver_phone)}
@@ -228,7 +234,7 @@ void OrderDetailLoop::store(const DetailRecord &record)
             throw StoreError(QStringLiteral("金额不是数字: \"%1\"").arg(*amount), shown);
     }
     const QVariantList values{record.doctype.toInt(),
-                              record.nick,
+                              nick,
                               record.tradeStatus(),
                               record.bizOrderId,
                               storedTime(record.dealtime, shown),
@@ -239,7 +245,7 @@ void OrderDetailLoop::store(const DetailRecord &record)
                               record.logistics_company,
                               record.logistics_id,
                               record.addr,
-                              record.seller_nick,
+                              sellerNick,
                               record.receiver_name,
                               record.receiver_mobile,
                               record.receiver_phone};

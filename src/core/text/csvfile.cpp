@@ -44,19 +44,41 @@ QString importProgressCaption(int lineNumber, int lineCount)
     return importCaption() + QStringLiteral("(%1/%2)").arg(lineNumber).arg(lineCount);
 }
 
-QString importFailureMessage(int importedCount, const QString &error)
+QString importFailureMessage(int importedCount, const QString &error, ImportFailure failure)
 {
-    return QStringLiteral("导入失败请检查csv文件内容是否正确.\r\n其中 ") +
-           QString::number(importedCount) + QStringLiteral(" 项已被导入.") +
-           QStringLiteral("ERROR:") + error;
+    QString reason;
+    switch (failure) {
+    case ImportFailure::Content:
+        reason = QStringLiteral("导入失败请检查csv文件内容是否正确.");
+        break;
+    case ImportFailure::DiskFull:
+        reason = QStringLiteral("磁盘已满，无法写入数据文件，请清理磁盘空间后再导入.");
+        break;
+    case ImportFailure::DiskError:
+        reason = QStringLiteral("读写数据文件失败，请检查磁盘后再导入.");
+        break;
+    }
+    return reason + QStringLiteral("\r\n其中 ") + QString::number(importedCount) +
+           QStringLiteral(" 项已被导入.") + QStringLiteral("ERROR:") + error;
 }
 
-namespace {
+QString nulCharacterMessage()
+{
+    return QStringLiteral("文件中有空字符(NUL)，不是可以导入的文本：可能是没有字节顺序标记的 "
+                          "UTF-16 文件，请另存为 UTF-8 或 GBK 编码的 CSV 文件后再导入.");
+}
 
-// UTF-8 when every byte sequence is valid UTF-8; plain ASCII reads the same
-// either way. A byte order mark is dropped.
 QString decodeText(const QByteArray &bytes)
 {
+    // A UTF-16 byte order mark tells the byte order; the mark is dropped.
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder utf16(bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE
+                                                          : QStringDecoder::Utf16BE,
+                             QStringDecoder::Flag::Stateless);
+        return utf16.decode(QByteArrayView(bytes).sliced(2));
+    }
+    // UTF-8 when every byte sequence is valid UTF-8; plain ASCII reads the
+    // same either way.
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
     if (utf8.hasError())
@@ -66,11 +88,10 @@ QString decodeText(const QByteArray &bytes)
     return text;
 }
 
-} // namespace
+namespace {
 
-QStringList decodeLines(const QByteArray &bytes)
+QStringList splitLines(const QString &text)
 {
-    const QString text = decodeText(bytes);
     QStringList lines;
     qsizetype start = 0;
     const qsizetype size = text.size();
@@ -90,6 +111,131 @@ QStringList decodeLines(const QByteArray &bytes)
     return lines;
 }
 
+constexpr QChar Quote = QLatin1Char('"');
+
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+// The position of the double quote that closes a quoted field whose text
+// starts at `from`, skipping doubled double quotes; -1 when none does.
+qsizetype closingQuote(QStringView text, qsizetype from)
+{
+    const qsizetype size = text.size();
+    for (qsizetype i = text.indexOf(Quote, from); i >= 0; i = text.indexOf(Quote, i + 2)) {
+        if (i + 1 >= size || text.at(i + 1) != Quote)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+QStringList decodeLines(const QByteArray &bytes)
+{
+    return splitLines(decodeText(bytes));
+}
+
+QStringList splitRecords(const QString &text)
+{
+    QStringList records;
+    const qsizetype size = text.size();
+    qsizetype start = 0;
+    // Whether only blanks stand between the last field separator (or the
+    // record's start) and here: a double quote here opens a quoted field.
+    bool atFieldStart = true;
+    // Once an opening quote found no closing one, no later one will: the
+    // rest of the text is not searched again for every such quote.
+    qsizetype unclosedFrom = size;
+    qsizetype i = 0;
+    while (i < size) {
+        const QChar c = text.at(i);
+        if (c == Quote && atFieldStart && i < unclosedFrom) {
+            const qsizetype close = closingQuote(text, i + 1);
+            if (close >= 0) {
+                i = close + 1;
+                atFieldStart = false;
+                continue;
+            }
+            unclosedFrom = i;
+        }
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            records.append(text.mid(start, i - start));
+            if (c == QLatin1Char('\r') && i + 1 < size && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            start = i + 1;
+            atFieldStart = true;
+        } else {
+            atFieldStart = c == QLatin1Char(',') || (atFieldStart && isBlank(c));
+        }
+        ++i;
+    }
+    if (start < size)
+        records.append(text.mid(start));
+    return records;
+}
+
+QStringList splitFields(QStringView record)
+{
+    QStringList fields;
+    const qsizetype size = record.size();
+    qsizetype i = 0;
+    for (;;) {
+        QString field;
+        // A quoted field: blanks, then a double quote that is closed.
+        qsizetype text = i;
+        while (text < size && isBlank(record.at(text)))
+            ++text;
+        if (text < size && record.at(text) == Quote) {
+            const qsizetype close = closingQuote(record, text + 1);
+            if (close >= 0) {
+                field = record.sliced(text + 1, close - text - 1).toString();
+                field.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+                i = close + 1;
+            }
+        }
+        // The rest up to the next comma, without double quotes.
+        const qsizetype comma = record.indexOf(QLatin1Char(','), i);
+        const QStringView rest = record.sliced(i, (comma < 0 ? size : comma) - i);
+        if (!rest.contains(Quote)) {
+            field += rest;
+        } else {
+            for (const QChar c : rest) {
+                if (c != Quote)
+                    field += c;
+            }
+        }
+        fields.append(field);
+        if (comma < 0)
+            return fields;
+        i = comma + 1;
+    }
+}
+
+void appendField(QString &line, QStringView field)
+{
+    bool quoted = false;
+    for (const QChar c : field) {
+        if (c == QLatin1Char(',') || c == Quote || c == QLatin1Char('\r') ||
+            c == QLatin1Char('\n')) {
+            quoted = true;
+            break;
+        }
+    }
+    if (!quoted) {
+        line += field;
+        return;
+    }
+    line += Quote;
+    for (const QChar c : field) {
+        if (c == Quote)
+            line += Quote;
+        line += c;
+    }
+    line += Quote;
+}
+
 QByteArray encodeLines(const QStringList &lines)
 {
     QString text;
@@ -104,7 +250,7 @@ QByteArray encodeLines(const QStringList &lines)
     return Gbk::encode(text);
 }
 
-bool readLines(const QString &fileName, QStringList *lines, QString *error)
+bool readText(const QString &fileName, QString *text, QString *error)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -116,7 +262,32 @@ bool readLines(const QString &fileName, QStringList *lines, QString *error)
         *error = file.errorString();
         return false;
     }
-    *lines = decodeLines(bytes);
+    *text = decodeText(bytes);
+    // A NUL is no character of a text file: UTF-16 without a byte order mark
+    // (or another binary file) would otherwise read as fields full of NULs.
+    if (text->contains(QChar(0))) {
+        text->clear();
+        *error = nulCharacterMessage();
+        return false;
+    }
+    return true;
+}
+
+bool readLines(const QString &fileName, QStringList *lines, QString *error)
+{
+    QString text;
+    if (!readText(fileName, &text, error))
+        return false;
+    *lines = splitLines(text);
+    return true;
+}
+
+bool readRecords(const QString &fileName, QStringList *records, QString *error)
+{
+    QString text;
+    if (!readText(fileName, &text, error))
+        return false;
+    *records = splitRecords(text);
     return true;
 }
 

@@ -122,7 +122,8 @@ TEST_F(ListOperationsTest, DeleteSelectedRowsAfterAsking)
 }
 
 // Delete all removes the rows of the account's shop (what its list shows)
-// and those stored under the whole account name; a name may hold a quote.
+// and those stored under the whole account name, letter case and trailing
+// blanks aside; a name may hold a quote.
 TEST_F(ListOperationsTest, DeleteAllOfAnAccount)
 {
     const QString account = QStringLiteral("O'Brien:店");
@@ -136,8 +137,9 @@ TEST_F(ListOperationsTest, DeleteAllOfAnAccount)
             side == OrderSide::Source ? QStringLiteral("nick") : QStringLiteral("seller_nick");
         const QString other =
             side == OrderSide::Source ? QStringLiteral("seller_nick") : QStringLiteral("nick");
-        for (const QString &name : {account, account, QStringLiteral("O'Brien"),
-                                    QStringLiteral("o'brien:店"), QStringLiteral("O'Brien2")})
+        for (const QString &name :
+             {account, account, QStringLiteral("O'Brien"), QStringLiteral("o'brien:店"),
+              QStringLiteral("O'BRIEN "), QStringLiteral("O'Brien2")})
             db.exec(
                 QStringLiteral("insert into %1 (%2, %3) values (?, ?)").arg(table, owner, other),
                 {name, account});
@@ -146,7 +148,7 @@ TEST_F(ListOperationsTest, DeleteAllOfAnAccount)
         prompt = RecordingPrompt();
         prompt.setNextAnswer(false);
         EXPECT_FALSE(ListOperations::deleteAll(db, prompt, side, account));
-        EXPECT_EQ(db.scalar(remaining).toInt(), 5);
+        EXPECT_EQ(db.scalar(remaining).toInt(), 6);
         ASSERT_EQ(prompt.shown.size(), 1);
         EXPECT_EQ(prompt.shown[0].text, question);
 
@@ -156,7 +158,7 @@ TEST_F(ListOperationsTest, DeleteAllOfAnAccount)
                                            " (select %1 from %2 order by uniqid)")
                                 .arg(owner, table))
                       .toString(),
-                  QStringLiteral("o'brien:店|O'Brien2"));
+                  QStringLiteral("O'Brien2"));
         ASSERT_EQ(prompt.shown.size(), 2);
         EXPECT_EQ(prompt.shown[0].text, question);
         EXPECT_EQ(prompt.shown[1].text, QStringLiteral("完成删除所有项,请确认."));

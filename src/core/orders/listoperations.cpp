@@ -4,6 +4,7 @@
 #include "session/prompt.h"
 #include "session/sessionstate.h"
 #include "store/database.h"
+#include "store/textmatch.h"
 
 #include <QStringList>
 
@@ -22,8 +23,12 @@ QString ownerColumn(OrderSide side)
 
 int deleteAccountRows(Database &db, OrderSide side, const QString &accountName)
 {
+    // Owner names compare as the store compares names (letter case and
+    // trailing blanks aside), so that the owner index serves the delete.
     const QString column = ownerColumn(side);
-    db.exec(QStringLiteral("delete from %1 where %2=? or %2=?").arg(tableOf(side), column),
+    db.exec(QStringLiteral("delete from %1 where %2 or %3")
+                .arg(tableOf(side), TextMatch::equal(column, QStringLiteral("?")),
+                     TextMatch::equal(column, QStringLiteral("?"))),
             {shopNameOf(accountName), accountName});
     return db.changes();
 }

@@ -204,6 +204,8 @@ private slots:
     void exportsAndTemplates();
     void accountWindowReloadsPickersAndLists();
     void logisticsWindowAndBaseDataImport();
+    void exitEndsTheProgram_data();
+    void exitEndsTheProgram();
     void apiBatchThroughTheSendButton();
     void sortDuringARequestMarksTheShippedOrder();
     void cancelledBatchStaysCancelledWhileItsRequestIsInFlight();
@@ -730,6 +732,39 @@ void TestMainWindow::logisticsWindowAndBaseDataImport()
     });
     h.find<QAction>("N50")->trigger();
     QCOMPARE(rows, 2);
+}
+
+void TestMainWindow::exitEndsTheProgram_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("hiddenInTray");
+
+    QTest::newRow("tray menu, window hidden in the tray") << QStringLiteral("N89") << true;
+    QTest::newRow("tray menu, window shown") << QStringLiteral("N89") << false;
+    QTest::newRow("file menu") << QStringLiteral("D2") << false;
+}
+
+// "退出软件" and "退出(&X)" end the event loop, also while the window is
+// hidden in the tray; the program then closes the store on its way out.
+void TestMainWindow::exitEndsTheProgram()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, hiddenInTray);
+    Harness h;
+    h.open();
+    h.start(0);
+    if (hiddenInTray)
+        h.window->hide();
+    QTimer::singleShot(0, h.find<QAction>(qPrintable(command)), &QAction::trigger);
+    // A watchdog ends the loop when the command failed to, so that the
+    // failure shows instead of a test that never returns.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, &watchdog, [] { QCoreApplication::exit(1); });
+    watchdog.start(10000);
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QVERIFY(!h.window->isVisible());
+    QVERIFY(!h.window->trayIcon()->isVisible());
 }
 
 // The main window on the harness's store, its TOP requests answered by

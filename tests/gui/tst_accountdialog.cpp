@@ -347,6 +347,11 @@ void TestAccountDialog::saveRefusals_data()
     QTest::newRow("taken name") << QStringLiteral(" taken ") << QStringLiteral("pw")
                                 << QStringLiteral("淘宝会员名:\"taken\" 已存在,请重新输入.")
                                 << QStringLiteral("_UserName") << true;
+    // GBK has no emoji: it would be stored as "?".
+    QTest::newRow("password beyond GBK")
+        << QStringLiteral("newname") << QStringLiteral("pw\U0001F600")
+        << QStringLiteral("密码中有无法保存的字符(如表情符号),请重新输入.")
+        << QStringLiteral("_Password") << true;
 }
 
 // A refused save warns, focuses the field and keeps the dialog open.

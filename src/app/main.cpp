@@ -1,16 +1,13 @@
+#include "applicationsetup.h"
 #include "browserpanel.h"
 #include "demolauncher.h"
 #include "desktopservices.h"
 #include "mainwindow.h"
 #include "messageboxprompt.h"
-#include "orderimages.h"
-#include "platform/appinfo.h"
 #include "session/workspace.h"
 #include "webenginebrowsers.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QTranslator>
 
 namespace {
 
@@ -31,15 +28,7 @@ QString dataDirArgument(const QStringList &arguments)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(AppInfo::title());
-    QApplication::setApplicationDisplayName(AppInfo::title());
-    QApplication::setApplicationVersion(GetFileVersionText());
-
-    // The interface is Chinese; so are the standard buttons of Qt's dialogs.
-    QTranslator qtTranslator;
-    if (qtTranslator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
-                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTranslator);
+    const ApplicationSetup setup;
 
     MessageBoxPrompt prompt;
     QString dataFolder = dataDirArgument(app.arguments());
@@ -58,7 +47,6 @@ int main(int argc, char *argv[])
     if (!workspace.start(dataFolder, QApplication::applicationDirPath(), prompt))
         return 1;
 
-    QApplication::setWindowIcon(OrderImages::applicationIcon());
     // The four embedded browsers live as long as the window that shows them.
     WebEngineBrowsers browsers;
     BrowserPanel::setViewFactory([&browsers](const QString &browserName, QWidget *parent) {

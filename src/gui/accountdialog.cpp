@@ -2,6 +2,7 @@
 
 #include "entertotab.h"
 #include "platform/appinfo.h"
+#include "secretfield.h"
 #include "session/prompt.h"
 #include "session/shell.h"
 #include "store/storeerror.h"
@@ -65,6 +66,8 @@ AccountDialog::AccountDialog(Database &db, Prompt &prompt, Shell &shell,
     m_nType->setObjectName(QStringLiteral("_nType"));
     m_nType->addItems({AccountRecord::useText(AccountRecord::Buyer),
                        AccountRecord::useText(AccountRecord::Seller)});
+    // Enter moves on here as in the fields; it never reaches a dialog button.
+    EnterToTab(m_nType);
 
     m_userName = lineEdit(this, QStringLiteral("_UserName"));
     m_userName->setMaxLength(100);
@@ -102,18 +105,23 @@ AccountDialog::AccountDialog(Database &db, Prompt &prompt, Shell &shell,
     m_session = lineEdit(m_panelAppkey, QStringLiteral("_session"));
     m_session->setMaxLength(254);
     m_refreshToken = lineEdit(m_panelAppkey, QStringLiteral("_refresh_token"));
-    // The shop authorization is a secret: shown while it is typed or pasted,
-    // masked otherwise.
-    m_session->setEchoMode(QLineEdit::PasswordEchoOnEdit);
-    m_refreshToken->setEchoMode(QLineEdit::PasswordEchoOnEdit);
     m_refreshToken->setMaxLength(254);
+    // The shop authorization is a secret: masked unless the user shows it,
+    // and a key pasted into the field replaces the one it held.
+    m_sessionSecret = new SecretField(m_session);
+    m_refreshTokenSecret = new SecretField(m_refreshToken);
     m_a = new QRadioButton(QStringLiteral("Appkey A"), m_panelAppkey);
     m_a->setObjectName(QStringLiteral("_A"));
     m_a->setChecked(true);
     m_b = new QRadioButton(QStringLiteral("Appkey B"), m_panelAppkey);
     m_b->setObjectName(QStringLiteral("_B"));
+    EnterToTab(m_a);
+    EnterToTab(m_b);
     auto *authorize = new QPushButton(QStringLiteral("淘宝店铺授权"), m_panelAppkey);
     authorize->setObjectName(QStringLiteral("Button2"));
+    // Only a click opens the page: the button never becomes the dialog's
+    // default, which Enter would press.
+    authorize->setAutoDefault(false);
     QPalette red = authorize->palette();
     red.setColor(QPalette::ButtonText, Qt::red);
     authorize->setPalette(red);
@@ -185,6 +193,8 @@ void AccountDialog::prepareAdd()
     m_password->clear();
     m_session->clear();
     m_refreshToken->clear();
+    m_sessionSecret->conceal();
+    m_refreshTokenSecret->conceal();
     m_remark->clear();
     m_a->setChecked(true);
     m_keptStoredPassword.clear();
@@ -204,6 +214,8 @@ void AccountDialog::prepareModify(const AccountRecord &record)
     m_tag = edit.uniqid;
     m_session->setText(edit.session);
     m_refreshToken->setText(edit.refreshToken);
+    m_sessionSecret->conceal();
+    m_refreshTokenSecret->conceal();
     if (edit.appkeyB)
         m_b->setChecked(true);
     else

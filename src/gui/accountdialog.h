@@ -13,6 +13,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QRadioButton;
 class QShowEvent;
+class SecretField;
 class Shell;
 
 // TfrmAccountModi: adds or modifies one Taobao account. The caller prepares
@@ -62,6 +63,8 @@ private:
     QGroupBox *m_panelAppkey = nullptr;
     QLineEdit *m_session = nullptr;
     QLineEdit *m_refreshToken = nullptr;
+    SecretField *m_sessionSecret = nullptr;
+    SecretField *m_refreshTokenSecret = nullptr;
     QRadioButton *m_a = nullptr;
     QRadioButton *m_b = nullptr;
 };

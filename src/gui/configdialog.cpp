@@ -6,14 +6,15 @@
 #include "store/parameters.h"
 #include "store/storeerror.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -32,6 +33,49 @@ QString notANumberMessage(const QString &text)
     return QStringLiteral("'%1' is not a valid integer value").arg(text);
 }
 
+// A label whose sentence leaves a run of blanks for a field, with the field
+// laid over that gap: the sentence reads whole, the number sits in it.
+class GapLabel : public QLabel
+{
+public:
+    GapLabel(const QString &sentence, QWidget *parent) : QLabel(sentence, parent)
+    {
+        static const QRegularExpression blanks(QStringLiteral(" {2,}"));
+        const QRegularExpressionMatch gap = blanks.match(sentence);
+        m_beforeGap = sentence.left(gap.capturedStart());
+        m_gap = gap.captured();
+        setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+
+    // `field` is a child of this label.
+    void setField(QWidget *field)
+    {
+        m_field = field;
+        setMinimumHeight(m_field->sizeHint().height());
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        if (!m_field)
+            return;
+        // Drawn text starts at the contents' left edge plus the margin.
+        const QFontMetrics metrics(font());
+        const int left = contentsRect().left() + margin() + metrics.horizontalAdvance(m_beforeGap);
+        const int gapWidth = metrics.horizontalAdvance(m_gap);
+        const int inset = 2;
+        const int width = std::max(gapWidth - 2 * inset, m_field->minimumSizeHint().width());
+        const int height = m_field->sizeHint().height();
+        m_field->setGeometry(left + inset, (this->height() - height) / 2, width, height);
+    }
+
+private:
+    QWidget *m_field = nullptr;
+    QString m_beforeGap;
+    QString m_gap;
+};
+
 } // namespace
 
 ConfigDialog::ConfigDialog(Database &db, Prompt &prompt, QWidget *parent)
@@ -41,15 +85,14 @@ ConfigDialog::ConfigDialog(Database &db, Prompt &prompt, QWidget *parent)
     setWindowTitle(QStringLiteral("配置"));
     setModal(true);
 
-    auto *grid = new QGridLayout;
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(12);
+    auto *rows = new QVBoxLayout;
+    rows->setSpacing(12);
     m_boughtDays = addDaysRow(
-        grid, 0, QStringLiteral("RzLabel1"),
+        rows, QStringLiteral("RzLabel1"),
         QStringLiteral("已买到的宝贝-[成交时间]： 软件启动时,默认日期间隔              天"),
         QStringLiteral("_Day_SRC"));
     m_soldDays = addDaysRow(
-        grid, 1, QStringLiteral("RzLabel2"),
+        rows, QStringLiteral("RzLabel2"),
         QStringLiteral("已卖出的宝贝-[成交时间]： 软件启动时,默认日期间隔              天"),
         QStringLiteral("_Day_Obj"));
 
@@ -68,34 +111,24 @@ ConfigDialog::ConfigDialog(Database &db, Prompt &prompt, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 16);
     layout->setSpacing(20);
-    layout->addLayout(grid);
+    layout->addLayout(rows);
     layout->addLayout(buttonRow);
 
     setFixedSize(sizeHint());
 }
 
-QSpinBox *ConfigDialog::addDaysRow(QGridLayout *grid, int row, const QString &labelName,
+QSpinBox *ConfigDialog::addDaysRow(QVBoxLayout *rows, const QString &labelName,
                                    const QString &sentence, const QString &spinName)
 {
-    // The sentence leaves a gap for the number before its last word 天. The
-    // row shows the words before the gap, the spin box, then 天; the label
-    // keeps the whole sentence as its accessible name.
-    auto *label = new QLabel(sentence.chopped(1).trimmed(), this);
+    auto *label = new GapLabel(sentence, this);
     label->setObjectName(labelName);
-    label->setAccessibleName(sentence);
-
-    auto *days = new QSpinBox(this);
+    auto *days = new QSpinBox(label);
     days->setObjectName(spinName);
     days->setRange(0, 30);
     days->setValue(7);
+    label->setField(days);
     label->setBuddy(days);
-
-    auto *unit = new QLabel(sentence.right(1), this);
-    unit->setObjectName(spinName + QStringLiteral("_Unit"));
-
-    grid->addWidget(label, row, 0);
-    grid->addWidget(days, row, 1);
-    grid->addWidget(unit, row, 2);
+    rows->addWidget(label);
     return days;
 }
 

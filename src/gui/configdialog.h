@@ -4,7 +4,7 @@
 
 class Database;
 class Prompt;
-class QGridLayout;
+class QVBoxLayout;
 class QShowEvent;
 class QSpinBox;
 
@@ -20,8 +20,10 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QSpinBox *addDaysRow(QGridLayout *grid, int row, const QString &labelName,
-                         const QString &sentence, const QString &spinName);
+    // One row: the label `labelName` reading `sentence`, with the spin box
+    // `spinName` in the gap the sentence leaves before its last word.
+    QSpinBox *addDaysRow(QVBoxLayout *rows, const QString &labelName, const QString &sentence,
+                         const QString &spinName);
     void load();
     void save();
 

@@ -341,7 +341,6 @@ void MainWindow::TimerLoginTimer()
     if (!m_chooser->choose(choice, &chosen)) {
         emit startupCancelled();
         close();
-        QCoreApplication::quit();
         return;
     }
     m_state.interfaceType = chosen;
@@ -585,4 +584,9 @@ void MainWindow::closeEvent(QCloseEvent *event)
     std::fesetenv(&m_savedFloatingPoint);
     m_tray->hide();
     event->accept();
+    // Closing this window ends the program by every route. Qt ends the event
+    // loop by itself only when a visible last window closes; a window hidden
+    // in the tray would leave the program running without window or icon,
+    // still holding the store.
+    QCoreApplication::quit();
 }

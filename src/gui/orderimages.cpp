@@ -140,6 +140,32 @@ template <int Colour> void drawFlagOf(QPainter &painter, int)
     drawFlag(painter, flagColours()[Colour]);
 }
 
+// An eye in slate grey: the outline of the lids and a filled pupil.
+void drawEye(QPainter &painter, int)
+{
+    const QColor slate(0x5f, 0x63, 0x68);
+    QPainterPath lids;
+    lids.moveTo(1.5, 8);
+    lids.cubicTo(4, 3.5, 12, 3.5, 14.5, 8);
+    lids.cubicTo(12, 12.5, 4, 12.5, 1.5, 8);
+    painter.setPen(QPen(slate, 1.2));
+    painter.setBrush(Qt::white);
+    painter.drawPath(lids);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(slate);
+    painter.drawEllipse(QPointF(8, 8), 2.3, 2.3);
+}
+
+// The same eye struck through.
+void drawCrossedEye(QPainter &painter, int pixels)
+{
+    drawEye(painter, pixels);
+    QPen stroke(QColor(0x5f, 0x63, 0x68), 1.4);
+    stroke.setCapStyle(Qt::RoundCap);
+    painter.setPen(stroke);
+    painter.drawLine(QLineF(2.5, 13.5, 13.5, 2.5));
+}
+
 } // namespace
 
 QIcon OrderImages::image(int index)
@@ -189,6 +215,13 @@ QStringList OrderImages::flagColourNames()
 {
     return {QStringLiteral("红色"), QStringLiteral("黄色"), QStringLiteral("绿色"),
             QStringLiteral("蓝色"), QStringLiteral("粉红色")};
+}
+
+QIcon OrderImages::secretIcon(bool crossed)
+{
+    static const QIcon open = renderSmall(drawEye);
+    static const QIcon struck = renderSmall(drawCrossedEye);
+    return crossed ? struck : open;
 }
 
 QIcon OrderImages::applicationIcon()

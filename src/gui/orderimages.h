@@ -32,6 +32,10 @@ public:
     // The memo flag colour names in picture order, red first.
     static QStringList flagColourNames();
 
+    // The eye on the button that shows or masks a secret field: open
+    // (`crossed` false) to show the secret, struck through to mask it again.
+    static QIcon secretIcon(bool crossed);
+
     // The program's window and tray icon, at 16, 32, 48, 64, 128 and 256 px:
     // packaging/parcelon.png, the icon the desktop menu shows, built in as a
     // resource.

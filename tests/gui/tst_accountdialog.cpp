@@ -8,6 +8,7 @@
 #include "testfolder.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -62,6 +63,10 @@ private slots:
     void deleteAsksFirst();
     void apiModeDialog();
     void enterMovesOnAndEscapeCancels();
+    void secretFieldsStayMaskedAndPasteReplaces_data();
+    void secretFieldsStayMaskedAndPasteReplaces();
+    void enterNeverPressesADialogButton_data();
+    void enterNeverPressesADialogButton();
     void authorizationPageOpensWithChosenKey();
 
 private:
@@ -342,6 +347,11 @@ void TestAccountDialog::saveRefusals_data()
     QTest::newRow("taken name") << QStringLiteral(" taken ") << QStringLiteral("pw")
                                 << QStringLiteral("淘宝会员名:\"taken\" 已存在,请重新输入.")
                                 << QStringLiteral("_UserName") << true;
+    // GBK has no emoji: it would be stored as "?".
+    QTest::newRow("password beyond GBK")
+        << QStringLiteral("newname") << QStringLiteral("pw\U0001F600")
+        << QStringLiteral("密码中有无法保存的字符(如表情符号),请重新输入.")
+        << QStringLiteral("_Password") << true;
 }
 
 // A refused save warns, focuses the field and keeps the dialog open.
@@ -374,7 +384,7 @@ void TestAccountDialog::saveRefusals()
         QCOMPARE(dialog.focusWidget(), field);
         QCOMPARE(field->hasSelectedText(), selected);
         if (selected)
-            QCOMPARE(field->selectedText(), name);
+            QCOMPARE(field->selectedText(), field->text());
     });
     trigger(*window, QStringLiteral("_Add"));
     QVERIFY(m_dialogOpened);
@@ -546,10 +556,10 @@ void TestAccountDialog::apiModeDialog()
                  QStringLiteral("S1"));
         QCOMPARE(child<QLineEdit>(&dialog, QStringLiteral("_refresh_token"))->text(),
                  QStringLiteral("T1"));
-        // The authorization is not shown in the clear while nobody edits it.
+        // The authorization is not shown in the clear.
         for (const char *secret : {"_session", "_refresh_token"})
             QCOMPARE(child<QLineEdit>(&dialog, QLatin1String(secret))->echoMode(),
-                     QLineEdit::PasswordEchoOnEdit);
+                     QLineEdit::Password);
         QVERIFY(child<QRadioButton>(&dialog, QStringLiteral("_B"))->isChecked());
 
         child<QLineEdit>(&dialog, QStringLiteral("_session"))->setText(QStringLiteral(" S2 "));
@@ -624,6 +634,115 @@ void TestAccountDialog::enterMovesOnAndEscapeCancels()
     QTest::mouseClick(child<QPushButton>(&dialog, QStringLiteral("_Cancle")), Qt::LeftButton);
     QVERIFY(!dialog.isVisible());
     QVERIFY(accounts().isEmpty());
+}
+
+void TestAccountDialog::secretFieldsStayMaskedAndPasteReplaces_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("before"); // Enter here moves on to the field; empty: a click
+
+    QTest::newRow("session, clicked") << QStringLiteral("_session") << QString();
+    QTest::newRow("session, reached with Enter")
+        << QStringLiteral("_session") << QStringLiteral("_Remark");
+    QTest::newRow("refresh token, clicked") << QStringLiteral("_refresh_token") << QString();
+    QTest::newRow("refresh token, reached with Enter")
+        << QStringLiteral("_refresh_token") << QStringLiteral("_session");
+}
+
+// The session key and the refresh token stay masked unless shown with the
+// eye button in the field; a field that takes the focus selects all it holds,
+// so a pasted key replaces the old one.
+void TestAccountDialog::secretFieldsStayMaskedAndPasteReplaces()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, before);
+    const qint64 id = addAccount(1, QStringLiteral("shop"));
+    m_db->exec(QStringLiteral("update _Account set session='OLDSESSION',"
+                              " refresh_token='OLDSESSION' where uniqid=?"),
+               {id});
+    auto window = makeWindow(1);
+    window->show();
+
+    whenDialogOpens(*window, [&](AccountDialog &dialog) {
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        auto *secret = child<QLineEdit>(&dialog, field);
+        auto *show = child<QAction>(secret, field + QStringLiteral("_Show"));
+        QVERIFY(show);
+        QVERIFY(secret->actions().contains(show));
+        QCOMPARE(secret->echoMode(), QLineEdit::Password);
+        show->trigger();
+        QCOMPARE(secret->echoMode(), QLineEdit::Normal);
+        show->trigger();
+        QCOMPARE(secret->echoMode(), QLineEdit::Password);
+
+        if (before.isEmpty()) {
+            QTest::mouseClick(secret, Qt::LeftButton, {}, QPoint(4, secret->height() / 2));
+        } else {
+            auto *previous = child<QWidget>(&dialog, before);
+            previous->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(previous, Qt::Key_Return);
+        }
+        QCOMPARE(dialog.focusWidget(), secret);
+        QCOMPARE(secret->selectedText(), QStringLiteral("OLDSESSION"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("NEWSESSION"));
+        QTest::keyClick(secret, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(secret->text(), QStringLiteral("NEWSESSION"));
+        // Still masked after the paste.
+        QCOMPARE(secret->echoMode(), QLineEdit::Password);
+
+        show->trigger();
+        QTest::mouseClick(child<QPushButton>(&dialog, QStringLiteral("_OK")), Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+    });
+    selectRows(child<QTreeWidget>(window.get(), QStringLiteral("_RzListView")), {0});
+    trigger(*window, QStringLiteral("_Modi"));
+    QVERIFY(m_dialogOpened);
+    const AccountRecord saved = accounts().value(0);
+    QCOMPARE(field == QLatin1String("_session") ? saved.session : saved.refreshToken,
+             QStringLiteral("NEWSESSION"));
+
+    // A field shown in the clear is masked again at the next opening.
+    m_dialogOpened = false;
+    whenDialogOpens(*window, [&](AccountDialog &dialog) {
+        QCOMPARE(child<QLineEdit>(&dialog, field)->echoMode(), QLineEdit::Password);
+    });
+    trigger(*window, QStringLiteral("_Add"));
+    QVERIFY(m_dialogOpened);
+}
+
+void TestAccountDialog::enterNeverPressesADialogButton_data()
+{
+    QTest::addColumn<int>("interfaceType");
+    QTest::addColumn<QString>("control");
+
+    QTest::newRow("Appkey A") << 1 << QStringLiteral("_A");
+    QTest::newRow("Appkey B") << 1 << QStringLiteral("_B");
+    QTest::newRow("account use") << 0 << QStringLiteral("_nType");
+}
+
+// Enter on a control that is no edit field moves on like Tab: it neither
+// opens the authorization page nor saves nor closes the dialog.
+void TestAccountDialog::enterNeverPressesADialogButton()
+{
+    QFETCH(int, interfaceType);
+    QFETCH(QString, control);
+    AccountDialog dialog(*m_db, m_prompt, m_shell, m_settings, interfaceType);
+    dialog.prepareAdd();
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    // Filled in, so that a save would go through.
+    child<QLineEdit>(&dialog, QStringLiteral("_UserName"))->setText(QStringLiteral("shop"));
+    child<QLineEdit>(&dialog, QStringLiteral("_Password"))->setText(QStringLiteral("pw"));
+
+    auto *focused = child<QWidget>(&dialog, control);
+    focused->setFocus(Qt::TabFocusReason);
+    QCOMPARE(dialog.focusWidget(), focused);
+    QTest::keyClick(focused, Qt::Key_Return);
+
+    QVERIFY(m_shell.urls.isEmpty());
+    QVERIFY(dialog.isVisible());
+    QVERIFY(accounts().isEmpty());
+    QVERIFY(dialog.focusWidget() != focused);
 }
 
 void TestAccountDialog::authorizationPageOpensWithChosenKey()

@@ -66,24 +66,22 @@ void TestConfigDialog::rowsReadAsSentences_data()
     QTest::addColumn<QString>("labelName");
     QTest::addColumn<QString>("spinName");
     QTest::addColumn<QString>("sentence");
-    QTest::addColumn<QString>("words");
 
     QTest::newRow("bought")
         << QStringLiteral("RzLabel1") << QStringLiteral("_Day_SRC")
-        << QStringLiteral("已买到的宝贝-[成交时间]： 软件启动时,默认日期间隔              天")
-        << QStringLiteral("已买到的宝贝-[成交时间]： 软件启动时,默认日期间隔");
+        << QStringLiteral("已买到的宝贝-[成交时间]： 软件启动时,默认日期间隔              天");
     QTest::newRow("sold")
         << QStringLiteral("RzLabel2") << QStringLiteral("_Day_Obj")
-        << QStringLiteral("已卖出的宝贝-[成交时间]： 软件启动时,默认日期间隔              天")
-        << QStringLiteral("已卖出的宝贝-[成交时间]： 软件启动时,默认日期间隔");
+        << QStringLiteral("已卖出的宝贝-[成交时间]： 软件启动时,默认日期间隔              天");
 }
 
+// Each label reads its whole sentence, and the number sits in the gap the
+// sentence leaves before 天.
 void TestConfigDialog::rowsReadAsSentences()
 {
     QFETCH(QString, labelName);
     QFETCH(QString, spinName);
     QFETCH(QString, sentence);
-    QFETCH(QString, words);
 
     RecordingPrompt prompt;
     ConfigDialog dialog(*m_db, prompt);
@@ -95,20 +93,21 @@ void TestConfigDialog::rowsReadAsSentences()
     QVERIFY(!days->isReadOnly());
 
     auto *label = dialog.findChild<QLabel *>(labelName);
-    auto *unit = dialog.findChild<QLabel *>(spinName + QStringLiteral("_Unit"));
     QVERIFY(label);
-    QVERIFY(unit);
-    QCOMPARE(label->accessibleName(), sentence);
-    QCOMPARE(label->text(), words);
+    QCOMPARE(label->text(), sentence);
     QCOMPARE(label->buddy(), days);
-    QCOMPARE(unit->text(), QStringLiteral("天"));
 
-    // Words, number, 天: left to right on one line.
     dialog.show();
-    QVERIFY(label->geometry().right() < days->geometry().left());
-    QVERIFY(days->geometry().right() < unit->geometry().left());
-    QCOMPARE(label->geometry().center().y(), days->geometry().center().y());
-    QCOMPARE(unit->geometry().center().y(), days->geometry().center().y());
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QFontMetrics metrics(label->font());
+    const int gapStart = sentence.indexOf(QStringLiteral("  "));
+    const int gapEnd = sentence.lastIndexOf(QLatin1Char(' ')) + 1;
+    const int textLeft = label->contentsRect().left() + label->margin();
+    const QRect spinBox(days->mapTo(label, QPoint(0, 0)), days->size());
+    QVERIFY(spinBox.left() >= textLeft + metrics.horizontalAdvance(sentence.left(gapStart)));
+    QVERIFY(spinBox.right() < textLeft + metrics.horizontalAdvance(sentence.left(gapEnd)));
+    QVERIFY(label->rect().contains(spinBox));
+    QVERIFY(days->isVisible());
 }
 
 void TestConfigDialog::buttons()
@@ -186,16 +185,28 @@ void TestConfigDialog::saveKeepsDaysForNextStart_data()
 {
     QTest::addColumn<QString>("typedBought");
     QTest::addColumn<QString>("typedSold");
+    // The parameter rows that went missing while the dialog was open.
+    QTest::addColumn<QList<int>>("missingRows");
 
-    QTest::newRow("numbers") << QStringLiteral("3") << QStringLiteral("12");
-    QTest::newRow("zero") << QStringLiteral("0") << QStringLiteral("0");
-    QTest::newRow("range top") << QStringLiteral("30") << QStringLiteral("25");
+    QTest::newRow("numbers") << QStringLiteral("3") << QStringLiteral("12") << QList<int>();
+    QTest::newRow("zero") << QStringLiteral("0") << QStringLiteral("0") << QList<int>();
+    QTest::newRow("range top") << QStringLiteral("30") << QStringLiteral("25") << QList<int>();
+    QTest::newRow("bought row missing")
+        << QStringLiteral("4") << QStringLiteral("12") << QList<int>{ParameterKey::BoughtDaysBack};
+    QTest::newRow("sold row missing")
+        << QStringLiteral("3") << QStringLiteral("14") << QList<int>{ParameterKey::SoldDaysBack};
+    QTest::newRow("both rows missing")
+        << QStringLiteral("5") << QStringLiteral("6")
+        << QList<int>{ParameterKey::BoughtDaysBack, ParameterKey::SoldDaysBack};
 }
 
+// The typed spans are stored, a missing parameter row included, and the
+// dialog reopens with them.
 void TestConfigDialog::saveKeepsDaysForNextStart()
 {
     QFETCH(QString, typedBought);
     QFETCH(QString, typedSold);
+    QFETCH(QList<int>, missingRows);
 
     RecordingPrompt prompt;
     ConfigDialog dialog(*m_db, prompt);
@@ -209,6 +220,8 @@ void TestConfigDialog::saveKeepsDaysForNextStart()
         days->selectAll();
         QTest::keyClicks(days, text);
     }
+    for (int key : missingRows)
+        m_db->exec(QStringLiteral("delete from _parameter where NM=?"), {key});
     QTest::mouseClick(button(dialog, QStringLiteral("RzButton1")), Qt::LeftButton);
 
     QCOMPARE(GetParameter(*m_db, ParameterKey::BoughtDaysBack), typedBought);

@@ -105,7 +105,9 @@ void TestInterfaceDialog::offersBothInterfaces()
     QVERIFY(label);
     QCOMPARE(label->text(), QStringLiteral("接  口(&I):"));
 
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("选择发货接口"));
     QVERIFY(button(dialog, QStringLiteral("_Confirm")));
+    QCOMPARE(button(dialog, QStringLiteral("_Confirm"))->text(), QStringLiteral("确定(&O)"));
     QVERIFY(button(dialog, QStringLiteral("_Confirm"))->isDefault());
     QCOMPARE(button(dialog, QStringLiteral("_Exit"))->text(), QStringLiteral("退出(&C)"));
 }

@@ -2,14 +2,17 @@
 // the two lists with their filters and association, the list commands and
 // the view toggles. Message boxes are answered through the prompt seam.
 
+#include "applicationsetup.h"
 #include "crypto/passwordcipher.h"
 #include "fakebrowser.h"
 #include "faketoptransport.h"
 #include "fixedclock.h"
+#include "interfacedialog.h"
 #include "logincontroller.h"
 #include "loginpanel.h"
 #include "mainmenu.h"
 #include "mainwindow.h"
+#include "messageboxprompt.h"
 #include "orderlistcontroller.h"
 #include "orders/orderlistmodel.h"
 #include "progresspanel.h"
@@ -44,6 +47,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
+#include <QWindow>
 
 #include <functional>
 #include <memory>
@@ -204,6 +208,10 @@ private slots:
     void exportsAndTemplates();
     void accountWindowReloadsPickersAndLists();
     void logisticsWindowAndBaseDataImport();
+    void titleBarsReadAsWritten_data();
+    void titleBarsReadAsWritten();
+    void exitEndsTheProgram_data();
+    void exitEndsTheProgram();
     void apiBatchThroughTheSendButton();
     void sortDuringARequestMarksTheShippedOrder();
     void cancelledBatchStaysCancelledWhileItsRequestIsInFlight();
@@ -744,6 +752,104 @@ void TestMainWindow::logisticsWindowAndBaseDataImport()
     });
     h.find<QAction>("N50")->trigger();
     QCOMPARE(rows, 2);
+}
+
+// The title bar text the window system shows for `window`: the title Qt
+// hands it, followed, as Qt's platform windows write it, by " — " and the
+// application display name when the program set one.
+static QString shownTitle(QWidget *window)
+{
+    if (!window->windowHandle())
+        return QStringLiteral("(no window)");
+    const QString title = window->windowHandle()->title();
+    // A display name that was never set follows the application name.
+    const QString name = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(name + QStringLiteral("-probe"));
+    const bool displayNameSet =
+        QGuiApplication::applicationDisplayName() != QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(name);
+    const QString displayName = QGuiApplication::applicationDisplayName();
+    if (!displayNameSet || title.endsWith(displayName))
+        return title;
+    return title + QStringLiteral(" \u2014 ") + displayName;
+}
+
+void TestMainWindow::titleBarsReadAsWritten_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("main window") << QStringLiteral("main") << QStringLiteral("Parcelon V4.2");
+    QTest::newRow("message box") << QStringLiteral("prompt") << QStringLiteral("提示");
+    QTest::newRow("interface chooser")
+        << QStringLiteral("TfrmInterface") << QStringLiteral("选择发货接口");
+    QTest::newRow("settings") << QStringLiteral("TfrmConfig") << QStringLiteral("配置");
+}
+
+// Every title bar reads exactly the window's own title, with the program set
+// up as it starts.
+void TestMainWindow::titleBarsReadAsWritten()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, title);
+    const ApplicationSetup setup;
+    Harness h;
+    h.open();
+    QString shown = QStringLiteral("(not shown)");
+    if (window == QLatin1String("main")) {
+        QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
+        shown = shownTitle(h.window.get());
+    } else {
+        // A message box has no name of its own.
+        const QString modalName = window == QLatin1String("prompt") ? QString() : window;
+        whenModalOpens(h.window.get(), modalName,
+                       [&shown](QWidget *modal) { shown = shownTitle(modal); });
+        if (window == QLatin1String("prompt")) {
+            MessageBoxPrompt(h.window.get())
+                .message(QStringLiteral("完成去除，请确认"), Prompt::Icon::Information,
+                         Prompt::defaultCaption());
+        } else if (window == QLatin1String("TfrmInterface")) {
+            InterfaceChoice choice(h.workspace.db(), h.prompt);
+            InterfaceType chosen = InterfaceType::WebPages;
+            DialogInterfaceChooser(h.window.get()).choose(choice, &chosen);
+        } else {
+            h.find<QAction>("C1")->trigger();
+        }
+    }
+    QCOMPARE(shown, title);
+}
+
+void TestMainWindow::exitEndsTheProgram_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("hiddenInTray");
+
+    QTest::newRow("tray menu, window hidden in the tray") << QStringLiteral("N89") << true;
+    QTest::newRow("tray menu, window shown") << QStringLiteral("N89") << false;
+    QTest::newRow("file menu") << QStringLiteral("D2") << false;
+}
+
+// "退出软件" and "退出(&X)" end the event loop, also while the window is
+// hidden in the tray; the program then closes the store on its way out.
+void TestMainWindow::exitEndsTheProgram()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, hiddenInTray);
+    Harness h;
+    h.open();
+    h.start(0);
+    if (hiddenInTray)
+        h.window->hide();
+    QTimer::singleShot(0, h.find<QAction>(qPrintable(command)), &QAction::trigger);
+    // A watchdog ends the loop when the command failed to, so that the
+    // failure shows instead of a test that never returns.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, &watchdog, [] { QCoreApplication::exit(1); });
+    watchdog.start(10000);
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QVERIFY(!h.window->isVisible());
+    QVERIFY(!h.window->trayIcon()->isVisible());
 }
 
 // The main window on the harness's store, its TOP requests answered by

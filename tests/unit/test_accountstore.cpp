@@ -392,6 +392,31 @@ TEST_F(AccountStoreTest, PasswordEndingInNulIsRefused)
     EXPECT_EQ(accountCount(), 0);
 }
 
+// A typed password with a character GBK lacks is refused before anything is
+// written, when adding and when modifying.
+TEST_F(AccountStoreTest, PasswordBeyondGbkIsRefused)
+{
+    const qint64 id = add(AccountRecord::Seller, QStringLiteral("ivy"), QStringLiteral("old"));
+    const QString storedBefore = record(id).storedPassword;
+    const QString emoji = QStringLiteral("pw\U0001F600");
+    for (const qint64 uniqid : {qint64(0), id}) {
+        AccountEdit edit;
+        edit.uniqid = uniqid;
+        edit.ntype = AccountRecord::Seller;
+        edit.userName = uniqid ? QStringLiteral("ivy") : QStringLiteral("jack");
+        edit.password = emoji;
+        edit.keptStoredPassword = storedBefore;
+        const AccountSaveOutcome outcome = store.save(edit);
+        EXPECT_FALSE(outcome.saved) << uniqid;
+        EXPECT_FALSE(outcome.error) << uniqid;
+        EXPECT_EQ(outcome.message, AccountStore::passwordCharactersMessage()) << uniqid;
+        EXPECT_EQ(outcome.focus, Field::Password) << uniqid;
+        EXPECT_TRUE(outcome.selectFieldText) << uniqid;
+    }
+    EXPECT_EQ(accountCount(), 1);
+    EXPECT_EQ(record(id).storedPassword, storedBefore);
+}
+
 TEST_F(AccountStoreTest, StoreFailureIsThrown)
 {
     db.exec(QStringLiteral("drop table _Account"));

@@ -42,6 +42,25 @@ TEST(CsvFile, DecodesLinesInEitherEncodingAndAnyLineEnd)
         EXPECT_EQ(CsvFile::decodeLines(c.bytes), c.lines) << c.name;
 }
 
+TEST(Gbk, CanEncodeOnlyWhatItsCodePageHolds)
+{
+    const struct
+    {
+        const char *name;
+        QString text;
+        bool encodable;
+    } cases[] = {
+        {"empty", QString(), true},
+        {"ascii", QStringLiteral("Pass word!"), true},
+        {"chinese", QStringLiteral("密码"), true},
+        {"euro sign", QStringLiteral("\u20AC"), true},
+        {"emoji", QStringLiteral("pw\U0001F600"), false},
+        {"lone surrogate", QStringLiteral("pw") + QChar(0xD83D), false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Gbk::canEncode(c.text), c.encodable) << c.name;
+}
+
 TEST(CsvFile, WritesGbkWithCrLfAfterEveryLine)
 {
     TestFolder folder;

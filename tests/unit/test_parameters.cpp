@@ -24,10 +24,11 @@ TEST_F(ParametersTest, ReadWriteAndMissingKeys)
     EXPECT_TRUE(SetParameter(db, ParameterKey::LastBuyerAccount, QStringLiteral("  O'Brien:店  ")));
     EXPECT_EQ(GetParameter(db, ParameterKey::LastBuyerAccount), QStringLiteral("O'Brien:店"));
 
-    // A key without a row is neither created nor reported.
-    EXPECT_TRUE(SetParameter(db, 77, QStringLiteral("x")));
-    EXPECT_EQ(GetParameter(db, 77), QString());
-    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from _parameter where NM=77")).toInt(), 0);
+    // A key whose row is missing gets one row, which later writes update.
+    for (const char *value : {"x", "y"})
+        EXPECT_TRUE(SetParameter(db, 77, QString::fromLatin1(value)));
+    EXPECT_EQ(GetParameter(db, 77), QStringLiteral("y"));
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from _parameter where NM=77")).toInt(), 1);
 }
 
 TEST_F(ParametersTest, IntegerReadFallsBack)

@@ -3,6 +3,7 @@
 #include "crypto/des.h"
 #include "store/database.h"
 #include "store/textmatch.h"
+#include "text/gbk.h"
 
 #include <QStringList>
 
@@ -64,6 +65,11 @@ AccountSaveOutcome AccountStore::save(const AccountEdit &edit)
         return refused(QStringLiteral("请输入淘宝会员名."), Field::UserName);
     if (edit.password.isEmpty())
         return refused(QStringLiteral("请输入密码."), Field::Password);
+    // The password is enciphered as GBK bytes: a character GBK lacks would be
+    // stored as "?" and the account could never log in.
+    const bool keepsPassword = modifying && edit.password == passwordPlaceholder();
+    if (!keepsPassword && !Gbk::canEncode(edit.password))
+        return refused(passwordCharactersMessage(), Field::Password, true);
 
     // One member name may be registered once per use, letter case and
     // trailing blanks aside ("ALICE" is "alice"); an account being modified
@@ -86,9 +92,8 @@ AccountSaveOutcome AccountStore::save(const AccountEdit &edit)
     // renamed account keeps it too.
     QString storedPassword;
     try {
-        const QString plain = modifying && edit.password == passwordPlaceholder()
-                                  ? m_cipher.decryptPassword(name, edit.keptStoredPassword)
-                                  : edit.password;
+        const QString plain =
+            keepsPassword ? m_cipher.decryptPassword(name, edit.keptStoredPassword) : edit.password;
         storedPassword = m_cipher.encryptPassword(name, plain);
     } catch (const CipherError &error) {
         AccountSaveOutcome outcome = refused(QString::fromUtf8(error.what()), Field::Password);

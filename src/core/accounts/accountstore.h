@@ -51,6 +51,13 @@ public:
     // unchanged keeps the account's password.
     static QString passwordPlaceholder() { return QStringLiteral("****84473996****"); }
 
+    // Why a password with a character the GBK code page lacks (an emoji) is
+    // refused.
+    static QString passwordCharactersMessage()
+    {
+        return QStringLiteral("密码中有无法保存的字符(如表情符号),请重新输入.");
+    }
+
     // The settings must have passed AppSettings::validationError(): the cipher
     // enciphers the passwords and the [top] keys are what "Appkey A" and
     // "Appkey B" store.

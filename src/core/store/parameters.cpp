@@ -14,6 +14,10 @@ QString GetParameter(Database &db, int key)
 bool SetParameter(Database &db, int key, const QString &value)
 {
     db.exec(QStringLiteral("Update _parameter set ParaValue=? where NM=%1").arg(key), {value});
+    // A store that lost the row would otherwise keep nothing while the caller
+    // reports the value as saved.
+    if (db.changes() == 0)
+        db.exec(QStringLiteral("Insert Into _parameter(NM,ParaValue)\r\nselect ?,?"), {key, value});
     return true;
 }
 

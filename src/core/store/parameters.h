@@ -20,8 +20,8 @@ enum : int {
 // The value of a key, trimmed; the empty text when the key has no row.
 QString GetParameter(Database &db, int key);
 
-// Writes a key's value. A key without a row is not created: the update then
-// changes nothing and reports nothing. Store errors reach the caller.
+// Writes a key's value; a key whose row is missing gets its row. Store
+// errors reach the caller.
 bool SetParameter(Database &db, int key, const QString &value);
 
 // A key read as an integer, or `fallback` when it is missing or not a number.

@@ -11,6 +11,14 @@ QByteArray encode(const QString &text)
     return encoder.encode(text);
 }
 
+bool canEncode(const QString &text)
+{
+    QStringEncoder encoder("GBK");
+    const QByteArray bytes = encoder.encode(text);
+    // A lone surrogate is dropped without an error; only the way back shows it.
+    return !encoder.hasError() && decode(bytes) == text;
+}
+
 QString decode(const QByteArray &bytes)
 {
     QStringDecoder decoder("GBK");

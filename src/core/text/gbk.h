@@ -10,4 +10,9 @@ namespace Gbk {
 QByteArray encode(const QString &text);
 QString decode(const QByteArray &bytes);
 
+// Whether GBK holds every character of `text`, so that encode() loses
+// nothing: false for an emoji or a lone surrogate, which would become "?" or
+// vanish.
+bool canEncode(const QString &text);
+
 } // namespace Gbk

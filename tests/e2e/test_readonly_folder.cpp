@@ -76,8 +76,9 @@ TEST(ReadOnlyDataFolder, ReadingCommandsWorkWritingCommandsSaySo)
                             data + QStringLiteral("/TBDataQX.db")));
     ASSERT_EQ(runCli({QStringLiteral("--data-dir"), data, QStringLiteral("init")}, true).status, 0);
     makeReadOnly(folder.path(), data);
-    if (geteuid() == 0)
+    if (geteuid() == 0) {
         ASSERT_EQ(chown(out.toLocal8Bit().constData(), NobodyId, NobodyId), 0);
+    }
 
     const QStringList dataDir{QStringLiteral("--data-dir"), data};
     const QStringList filters{QStringLiteral("--account"), QStringLiteral("shop1"),
@@ -106,8 +107,9 @@ TEST(ReadOnlyDataFolder, ReadingCommandsWorkWritingCommandsSaySo)
         const CliRun run = runCli(dataDir + reader.arguments);
         EXPECT_EQ(run.status, 0) << qPrintable(reader.arguments.join(QLatin1Char(' ')) +
                                                QStringLiteral(": ") + run.err);
-        if (!reader.written.isEmpty())
+        if (!reader.written.isEmpty()) {
             EXPECT_TRUE(QFile::exists(reader.written)) << qPrintable(reader.written);
+        }
     }
 
     for (const QStringList &writer :

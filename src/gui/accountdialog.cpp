@@ -269,5 +269,6 @@ void AccountDialog::openAuthorizationPage()
 {
     // The user signs the shop in there and copies the session key and the
     // refresh token back by hand.
-    m_shell.openUrl(AccountStore::oauthUrl(m_settings, m_store.appkeyValue(m_b->isChecked())));
+    openAddress(m_shell, m_prompt,
+                AccountStore::oauthUrl(m_settings, m_store.appkeyValue(m_b->isChecked())));
 }

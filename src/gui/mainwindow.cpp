@@ -277,13 +277,13 @@ void MainWindow::connectMenu()
     connect(m_menu->browserViewAction(), &QAction::triggered, this, &MainWindow::toggleBrowserView);
     const HelpSettings &help = m_workspace.settings().help;
     connect(m_menu->helpAction(), &QAction::triggered, this,
-            [this, help] { openHelpAddress(help.helpUrl); });
+            [this, help] { openHelpAddress(help.helpUrl, QStringLiteral("help_url")); });
     connect(m_menu->websiteAction(), &QAction::triggered, this,
-            [this, help] { openHelpAddress(help.websiteUrl); });
+            [this, help] { openHelpAddress(help.websiteUrl, QStringLiteral("website_url")); });
     connect(m_menu->feedbackAction(), &QAction::triggered, this,
-            [this, help] { openHelpAddress(help.feedbackUrl); });
+            [this, help] { openHelpAddress(help.feedbackUrl, QStringLiteral("feedback_url")); });
     connect(m_menu->updateAction(), &QAction::triggered, this,
-            [this, help] { openHelpAddress(help.updateUrl); });
+            [this, help] { openHelpAddress(help.updateUrl, QStringLiteral("update_url")); });
     connect(m_menu->aboutAction(), &QAction::triggered, this, &MainWindow::showAbout);
     connect(m_menu->accountsAction(), &QAction::triggered, this, &MainWindow::showAccounts);
     connect(m_menu->logisticsListAction(), &QAction::triggered, this, &MainWindow::showLogistics);
@@ -545,14 +545,15 @@ void MainWindow::removeMobilePrefix()
     m_object->RefreshData();
 }
 
-void MainWindow::openHelpAddress(const QString &address)
+void MainWindow::openHelpAddress(const QString &address, const QString &key)
 {
     if (address.trimmed().isEmpty()) {
-        m_prompt.message(QStringLiteral("尚未设置此链接的地址 (parcelon.ini 的 [help] 部分)."),
-                         Prompt::Icon::Information);
+        m_prompt.message(
+            QStringLiteral("尚未设置此链接的地址，请在 parcelon.ini 的 [help] 中填写 %1.").arg(key),
+            Prompt::Icon::Information);
         return;
     }
-    m_shell.openUrl(QUrl::fromUserInput(address));
+    openAddress(m_shell, m_prompt, QUrl::fromUserInput(address));
 }
 
 void MainWindow::showAbout()

@@ -763,9 +763,20 @@ void TestAccountDialog::authorizationPageOpensWithChosenKey()
                                               "&client_id=59463185")),
                           QUrl(QStringLiteral("http://127.0.0.1:9999/authorize?response_type=token"
                                               "&client_id=73941602"))}));
+    QVERIFY(m_prompt.shown.isEmpty());
     // Nothing is read back or stored.
     QVERIFY(dialog.isVisible());
     QVERIFY(accounts().isEmpty());
+
+    // Without a web browser the user gets the address to copy.
+    m_shell.opensUrls = false;
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(m_prompt.shown.size(), 1);
+    QCOMPARE(m_prompt.lastText(),
+             QStringLiteral("无法打开网页地址, 请复制以下地址到浏览器中打开:\n"
+                            "http://127.0.0.1:9999/authorize?response_type=token"
+                            "&client_id=73941602"));
+    QCOMPARE(m_prompt.shown.first().icon, Prompt::Icon::Warning);
 }
 
 QTEST_MAIN(TestAccountDialog)

@@ -4,6 +4,7 @@
 #include "accounts/accountchoices.h"
 #include "browserpanel.h"
 #include "colorscheme.h"
+#include "commandstate.h"
 #include "configdialog.h"
 #include "interfacedialog.h"
 #include "logincontroller.h"
@@ -223,10 +224,9 @@ void MainWindow::buildLogin(const BrowserSet &browsers)
     m_loginPanel->centre();
     m_loginPanel->sendToBack();
     if (!browsers.login) {
-        for (QToolButton *button : {m_sourcePanel->loginButton(), m_objectPanel->loginButton()}) {
-            button->setEnabled(false);
-            button->setToolTip(QStringLiteral("没有可用的内嵌浏览器，不能登录淘宝网页"));
-        }
+        for (QToolButton *button : {m_sourcePanel->loginButton(), m_objectPanel->loginButton()})
+            setCommandEnabled(button, false,
+                              QStringLiteral("没有可用的内嵌浏览器，不能登录淘宝网页"));
         return;
     }
     m_login =
@@ -370,7 +370,7 @@ void MainWindow::adaptToApiMode()
 {
     setToolbarItemVisible(m_objectPanel->loginButton(), false);
     setToolbarItemVisible(m_objectPanel->downloadButton(), false);
-    m_objectPanel->sendButton()->setEnabled(true);
+    m_objectPanel->setSendEnabled(true);
     m_objectPanel->tabs()->setTabText(0, QStringLiteral("淘宝API发货模式:已卖出的宝贝"));
     setToolbarItemVisible(m_objectPanel->downTradesButton(), true);
 }

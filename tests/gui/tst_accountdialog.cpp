@@ -293,6 +293,7 @@ void TestAccountDialog::addAccount()
         QVERIFY(!panel->isVisible());
         auto *nType = child<QComboBox>(&dialog, QStringLiteral("_nType"));
         QVERIFY(nType->isEnabled());
+        QVERIFY(nType->toolTip().isEmpty());
         QCOMPARE(nType->count(), 2);
         QCOMPARE(nType->itemText(0), Buyer);
         QCOMPARE(nType->itemText(1), Seller);
@@ -551,6 +552,8 @@ void TestAccountDialog::apiModeDialog()
                  QStringLiteral("淘宝店铺授权"));
         auto *nType = child<QComboBox>(&dialog, QStringLiteral("_nType"));
         QVERIFY(!nType->isEnabled());
+        // The greyed use says why.
+        QCOMPARE(nType->toolTip(), QStringLiteral("淘宝API模式下的账号都是卖家账号"));
         QCOMPARE(nType->currentIndex(), 1);
         QCOMPARE(child<QLineEdit>(&dialog, QStringLiteral("_session"))->text(),
                  QStringLiteral("S1"));

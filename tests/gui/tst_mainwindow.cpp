@@ -224,6 +224,8 @@ private slots:
     void tradesDownloadRefreshesTheSoldList();
     void webLoginSwitchesSides_data();
     void webLoginSwitchesSides();
+    void greyedCommandsSayWhy_data();
+    void greyedCommandsSayWhy();
     void webLoginLogOutQuestion();
     void webLoginHandsThePanelToTheUser();
     void webLoginWithoutAnAccount();
@@ -1223,6 +1225,65 @@ void TestMainWindow::webLoginSwitchesSides()
     QVERIFY(loggedIn(h, "_LoginSource"));
     QVERIFY(!loggedIn(h, "_LoginObject"));
     QVERIFY(!h.find<QToolButton>("_Send")->isEnabled());
+}
+
+void TestMainWindow::greyedCommandsSayWhy_data()
+{
+    const QString buyerFirst =
+        QStringLiteral("请先登录买家账号，再下载订单 (同一时间只能登录一边)");
+    const QString sellerFirst =
+        QStringLiteral("请先登录卖家账号，再下载订单 (同一时间只能登录一边)");
+    const QString sendAfterLogin = QStringLiteral("请先登录卖家账号，再批量发货");
+    const QString accountLocked = QStringLiteral("此账号已登录，注销登录后才能更换账号");
+    const QString none;
+
+    QTest::addColumn<int>("choice");
+    // The login buttons clicked in order; "-" before a name logs that side out.
+    QTest::addColumn<QStringList>("steps");
+    // The tooltips of both downloads, the batch and both account pickers;
+    // empty where the control is enabled.
+    QTest::addColumn<QStringList>("toolTips");
+    QTest::newRow("web, nobody logged in")
+        << 0 << QStringList() << QStringList{buyerFirst, sellerFirst, sendAfterLogin, none, none};
+    QTest::newRow("web, buyer logged in")
+        << 0 << QStringList{QStringLiteral("_LoginSource")}
+        << QStringList{none, sellerFirst, sendAfterLogin, accountLocked, none};
+    QTest::newRow("web, seller after buyer")
+        << 0 << QStringList{QStringLiteral("_LoginSource"), QStringLiteral("_LoginObject")}
+        << QStringList{buyerFirst, none, none, none, accountLocked};
+    QTest::newRow("web, seller logged out")
+        << 0 << QStringList{QStringLiteral("_LoginObject"), QStringLiteral("-_LoginObject")}
+        << QStringList{buyerFirst, sellerFirst, sendAfterLogin, none, none};
+    QTest::newRow("TOP API, nobody logged in")
+        << 1 << QStringList() << QStringList{buyerFirst, sellerFirst, none, none, none};
+}
+
+// A greyed download, batch or account picker says in its tooltip why, and
+// loses that tooltip when it is enabled again.
+void TestMainWindow::greyedCommandsSayWhy()
+{
+    QFETCH(int, choice);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, toolTips);
+    const char *const commands[] = {"_GetOrders_Source", "_GetOrders_Object", "_Send", "_Users_SRC",
+                                    "_Users_OBJ"};
+    Harness h;
+    storePasswords(h);
+    h.open();
+    h.start(choice);
+    for (const QString &step : steps) {
+        if (step.startsWith(QLatin1Char('-'))) {
+            h.prompt.setNextAnswer(true);
+            QTest::mouseClick(h.find<QToolButton>(qPrintable(step.mid(1))), Qt::LeftButton);
+        } else {
+            logIn(h, qPrintable(step));
+        }
+    }
+    for (int i = 0; i < toolTips.size(); ++i) {
+        auto *control = h.find<QWidget>(commands[i]);
+        QCOMPARE(control->toolTip(), toolTips.at(i));
+        QCOMPARE(control->isEnabled(), toolTips.at(i).isEmpty());
+    }
 }
 
 void TestMainWindow::webLoginLogOutQuestion()

@@ -1,5 +1,6 @@
 #include "accountdialog.h"
 
+#include "commandstate.h"
 #include "entertotab.h"
 #include "platform/appinfo.h"
 #include "secretfield.h"
@@ -181,7 +182,7 @@ void AccountDialog::applyInterfaceType()
     // With the TOP API every account here is a seller account.
     if (m_topApi)
         m_nType->setCurrentIndex(AccountRecord::Seller);
-    m_nType->setEnabled(!m_topApi);
+    setCommandEnabled(m_nType, !m_topApi, QStringLiteral("淘宝API模式下的账号都是卖家账号"));
     m_panelAppkey->setVisible(m_topApi);
 }
 
@@ -269,5 +270,6 @@ void AccountDialog::openAuthorizationPage()
 {
     // The user signs the shop in there and copies the session key and the
     // refresh token back by hand.
-    m_shell.openUrl(AccountStore::oauthUrl(m_settings, m_store.appkeyValue(m_b->isChecked())));
+    openAddress(m_shell, m_prompt,
+                AccountStore::oauthUrl(m_settings, m_store.appkeyValue(m_b->isChecked())));
 }

@@ -90,27 +90,27 @@ void LoginController::loginClick(int side)
 void LoginController::applySideSwitch(int side)
 {
     const bool bought = side == 0;
-    m_sourcePanel->downloadButton()->setEnabled(bought);
-    m_sourcePanel->accountPicker()->setEnabled(!bought);
+    m_sourcePanel->setDownloadEnabled(bought);
+    m_sourcePanel->setAccountPickerEnabled(!bought);
     setLoggedIn(m_sourcePanel->loginButton(), bought);
-    m_objectPanel->downloadButton()->setEnabled(!bought);
-    m_objectPanel->sendButton()->setEnabled(!bought || m_interface == InterfaceType::TopApi);
-    m_objectPanel->accountPicker()->setEnabled(bought);
+    m_objectPanel->setDownloadEnabled(!bought);
+    m_objectPanel->setSendEnabled(!bought || m_interface == InterfaceType::TopApi);
+    m_objectPanel->setAccountPickerEnabled(bought);
     setLoggedIn(m_objectPanel->loginButton(), !bought);
 }
 
 void LoginController::ReLogin_Source()
 {
-    m_sourcePanel->accountPicker()->setEnabled(true);
+    m_sourcePanel->setAccountPickerEnabled(true);
     setLoggedIn(m_sourcePanel->loginButton(), false);
-    m_sourcePanel->downloadButton()->setEnabled(false);
+    m_sourcePanel->setDownloadEnabled(false);
 }
 
 void LoginController::ReLogin_Object()
 {
-    m_objectPanel->accountPicker()->setEnabled(true);
+    m_objectPanel->setAccountPickerEnabled(true);
     setLoggedIn(m_objectPanel->loginButton(), false);
-    m_objectPanel->downloadButton()->setEnabled(false);
+    m_objectPanel->setDownloadEnabled(false);
     // In API mode the batch ships through the TOP API, not the web session.
-    m_objectPanel->sendButton()->setEnabled(m_interface == InterfaceType::TopApi);
+    m_objectPanel->setSendEnabled(m_interface == InterfaceType::TopApi);
 }

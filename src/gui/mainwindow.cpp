@@ -4,6 +4,7 @@
 #include "accounts/accountchoices.h"
 #include "browserpanel.h"
 #include "colorscheme.h"
+#include "commandstate.h"
 #include "configdialog.h"
 #include "interfacedialog.h"
 #include "logincontroller.h"
@@ -223,10 +224,9 @@ void MainWindow::buildLogin(const BrowserSet &browsers)
     m_loginPanel->centre();
     m_loginPanel->sendToBack();
     if (!browsers.login) {
-        for (QToolButton *button : {m_sourcePanel->loginButton(), m_objectPanel->loginButton()}) {
-            button->setEnabled(false);
-            button->setToolTip(QStringLiteral("没有可用的内嵌浏览器，不能登录淘宝网页"));
-        }
+        for (QToolButton *button : {m_sourcePanel->loginButton(), m_objectPanel->loginButton()})
+            setCommandEnabled(button, false,
+                              QStringLiteral("没有可用的内嵌浏览器，不能登录淘宝网页"));
         return;
     }
     m_login =
@@ -277,13 +277,13 @@ void MainWindow::connectMenu()
     connect(m_menu->browserViewAction(), &QAction::triggered, this, &MainWindow::toggleBrowserView);
     const HelpSettings &help = m_workspace.settings().help;
     connect(m_menu->helpAction(), &QAction::triggered, this,
-            [this, help] { openHelpAddress(help.helpUrl); });
+            [this, help] { openHelpAddress(help.helpUrl, QStringLiteral("help_url")); });
     connect(m_menu->websiteAction(), &QAction::triggered, this,
-            [this, help] { openHelpAddress(help.websiteUrl); });
+            [this, help] { openHelpAddress(help.websiteUrl, QStringLiteral("website_url")); });
     connect(m_menu->feedbackAction(), &QAction::triggered, this,
-            [this, help] { openHelpAddress(help.feedbackUrl); });
+            [this, help] { openHelpAddress(help.feedbackUrl, QStringLiteral("feedback_url")); });
     connect(m_menu->updateAction(), &QAction::triggered, this,
-            [this, help] { openHelpAddress(help.updateUrl); });
+            [this, help] { openHelpAddress(help.updateUrl, QStringLiteral("update_url")); });
     connect(m_menu->aboutAction(), &QAction::triggered, this, &MainWindow::showAbout);
     connect(m_menu->accountsAction(), &QAction::triggered, this, &MainWindow::showAccounts);
     connect(m_menu->logisticsListAction(), &QAction::triggered, this, &MainWindow::showLogistics);
@@ -370,7 +370,7 @@ void MainWindow::adaptToApiMode()
 {
     setToolbarItemVisible(m_objectPanel->loginButton(), false);
     setToolbarItemVisible(m_objectPanel->downloadButton(), false);
-    m_objectPanel->sendButton()->setEnabled(true);
+    m_objectPanel->setSendEnabled(true);
     m_objectPanel->tabs()->setTabText(0, QStringLiteral("淘宝API发货模式:已卖出的宝贝"));
     setToolbarItemVisible(m_objectPanel->downTradesButton(), true);
 }
@@ -545,14 +545,15 @@ void MainWindow::removeMobilePrefix()
     m_object->RefreshData();
 }
 
-void MainWindow::openHelpAddress(const QString &address)
+void MainWindow::openHelpAddress(const QString &address, const QString &key)
 {
     if (address.trimmed().isEmpty()) {
-        m_prompt.message(QStringLiteral("尚未设置此链接的地址 (parcelon.ini 的 [help] 部分)."),
-                         Prompt::Icon::Information);
+        m_prompt.message(
+            QStringLiteral("尚未设置此链接的地址，请在 parcelon.ini 的 [help] 中填写 %1.").arg(key),
+            Prompt::Icon::Information);
         return;
     }
-    m_shell.openUrl(QUrl::fromUserInput(address));
+    openAddress(m_shell, m_prompt, QUrl::fromUserInput(address));
 }
 
 void MainWindow::showAbout()

@@ -121,7 +121,8 @@ private:
     void startCalculator();
     void registerProvider();
     void removeMobilePrefix();
-    void openHelpAddress(const QString &address);
+    // `key` names the address's setting in [help], for the message when it is empty.
+    void openHelpAddress(const QString &address, const QString &key);
     void showAbout();
     void restoreFromTray();
 

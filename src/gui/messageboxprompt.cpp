@@ -28,6 +28,9 @@ MessageBoxPrompt::MessageBoxPrompt(QWidget *parent) : m_parent(parent) {}
 void MessageBoxPrompt::message(const QString &text, Icon icon, const QString &caption)
 {
     QMessageBox box(boxIcon(icon), caption, text, QMessageBox::Ok, m_parent);
+    // The user can copy what a message names: an address that did not open,
+    // a file name, an error text.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     box.exec();
 }
 

@@ -241,7 +241,7 @@ void OrderListController::openOrderPage(int subItem)
         ListOperations::orderDetailUrl(m_context.settings.web.tradeHost,
                                        m_model->row(selected.first()).subItem(subItem).toString());
     if (url.isValid())
-        m_context.shell.openUrl(url);
+        openAddress(m_context.shell, m_context.prompt, url);
 }
 
 void OrderListController::sortByColumn(int column)

@@ -1,5 +1,6 @@
 #include "ordersidepanel.h"
 
+#include "commandstate.h"
 #include "orderimages.h"
 #include "orderlistview.h"
 #include "toolbarbutton.h"
@@ -82,10 +83,10 @@ QWidget *OrderSidePanel::buildToolbar()
     m_download = addToolbarButton(
         bar, isSold() ? QStringLiteral("下载订单(卖)") : QStringLiteral("下载订单(买)"),
         nameOf(m_side, "_GetOrders_Source", "_GetOrders_Object"));
-    m_download->setEnabled(false);
+    setDownloadEnabled(false);
     if (isSold()) {
         m_send = addToolbarButton(bar, QStringLiteral("开始批量发货"), QStringLiteral("_Send"));
-        m_send->setEnabled(false);
+        setSendEnabled(false);
     }
     bar->addSeparator();
     m_refresh = addToolbarButton(bar, QStringLiteral("刷新"),
@@ -344,4 +345,24 @@ ListFilter OrderSidePanel::filter(const QString &shop) const
         f.joinOnly = m_join->isChecked();
     }
     return f;
+}
+
+void OrderSidePanel::setDownloadEnabled(bool enabled)
+{
+    // The two sides share one browser session: logging one in logs the other
+    // out, which greys its download again.
+    setCommandEnabled(m_download, enabled,
+                      isSold()
+                          ? QStringLiteral("请先登录卖家账号，再下载订单 (同一时间只能登录一边)")
+                          : QStringLiteral("请先登录买家账号，再下载订单 (同一时间只能登录一边)"));
+}
+
+void OrderSidePanel::setSendEnabled(bool enabled)
+{
+    setCommandEnabled(m_send, enabled, QStringLiteral("请先登录卖家账号，再批量发货"));
+}
+
+void OrderSidePanel::setAccountPickerEnabled(bool enabled)
+{
+    setCommandEnabled(m_accounts, enabled, QStringLiteral("此账号已登录，注销登录后才能更换账号"));
 }

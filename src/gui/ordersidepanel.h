@@ -49,6 +49,13 @@ public:
     QToolButton *searchButton() const { return m_search; }
     QLabel *totalLabel() const { return m_total; }
 
+    // The commands that wait for a login. Each disabled one says why in its
+    // tooltip: the download and (in web mode) the batch need this side's
+    // account logged in; the account cannot change while it is logged in.
+    void setDownloadEnabled(bool enabled);
+    void setSendEnabled(bool enabled); // sold side only
+    void setAccountPickerEnabled(bool enabled);
+
     // Sold side only.
     QToolButton *sendButton() const { return m_send; }
     QComboBox *associationPicker() const { return m_association; }

@@ -293,6 +293,7 @@ void TestAccountDialog::addAccount()
         QVERIFY(!panel->isVisible());
         auto *nType = child<QComboBox>(&dialog, QStringLiteral("_nType"));
         QVERIFY(nType->isEnabled());
+        QVERIFY(nType->toolTip().isEmpty());
         QCOMPARE(nType->count(), 2);
         QCOMPARE(nType->itemText(0), Buyer);
         QCOMPARE(nType->itemText(1), Seller);
@@ -551,6 +552,8 @@ void TestAccountDialog::apiModeDialog()
                  QStringLiteral("淘宝店铺授权"));
         auto *nType = child<QComboBox>(&dialog, QStringLiteral("_nType"));
         QVERIFY(!nType->isEnabled());
+        // The greyed use says why.
+        QCOMPARE(nType->toolTip(), QStringLiteral("淘宝API模式下的账号都是卖家账号"));
         QCOMPARE(nType->currentIndex(), 1);
         QCOMPARE(child<QLineEdit>(&dialog, QStringLiteral("_session"))->text(),
                  QStringLiteral("S1"));
@@ -763,9 +766,20 @@ void TestAccountDialog::authorizationPageOpensWithChosenKey()
                                               "&client_id=59463185")),
                           QUrl(QStringLiteral("http://127.0.0.1:9999/authorize?response_type=token"
                                               "&client_id=73941602"))}));
+    QVERIFY(m_prompt.shown.isEmpty());
     // Nothing is read back or stored.
     QVERIFY(dialog.isVisible());
     QVERIFY(accounts().isEmpty());
+
+    // Without a web browser the user gets the address to copy.
+    m_shell.opensUrls = false;
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(m_prompt.shown.size(), 1);
+    QCOMPARE(m_prompt.lastText(),
+             QStringLiteral("无法打开网页地址, 请复制以下地址到浏览器中打开:\n"
+                            "http://127.0.0.1:9999/authorize?response_type=token"
+                            "&client_id=73941602"));
+    QCOMPARE(m_prompt.shown.first().icon, Prompt::Icon::Warning);
 }
 
 QTEST_MAIN(TestAccountDialog)

@@ -94,12 +94,14 @@ struct Harness
     FakeBrowser detailBrowser{QStringLiteral("_WebBrowserGet")};
     std::unique_ptr<MainWindow> window;
 
-    Harness()
+    // `moreSettings`: further sections of parcelon.ini.
+    explicit Harness(const QByteArray &moreSettings = QByteArray())
     {
         // The TOP requests are signed with an application secret of its own.
         folder.write(QStringLiteral("parcelon.ini"),
                      "[top]\nsecret_a=0123456789abcdef0123456789abcdef\n"
-                     "[web]\ndetail_pause_ms=0\n");
+                     "[web]\ndetail_pause_ms=0\n" +
+                         moreSettings);
         RecordingPrompt startPrompt;
         if (!workspace.start(folder.path(), QString(), startPrompt))
             qFatal("store did not open");
@@ -197,6 +199,8 @@ private slots:
     void associationModes();
     void deleteSelectedAndAll();
     void copyAndOpenOrderPage();
+    void helpEntries_data();
+    void helpEntries();
     void sortDirectionAlternatesAcrossLists();
     void debugModeToggles();
     void boughtPanelToggleIsRemembered();
@@ -220,6 +224,8 @@ private slots:
     void tradesDownloadRefreshesTheSoldList();
     void webLoginSwitchesSides_data();
     void webLoginSwitchesSides();
+    void greyedCommandsSayWhy_data();
+    void greyedCommandsSayWhy();
     void webLoginLogOutQuestion();
     void webLoginHandsThePanelToTheUser();
     void webLoginWithoutAnAccount();
@@ -407,6 +413,63 @@ void TestMainWindow::copyAndOpenOrderPage()
     // The bought-order column is empty without an association: nothing opens.
     h.action("_PopupMenuObject", QStringLiteral("打开所选项网页地址-订单号[买](&R)"))->trigger();
     QCOMPARE(h.shell.urls.size(), 1);
+    QVERIFY(h.prompt.shown.isEmpty());
+
+    // Without a web browser the user gets the address to copy.
+    h.shell.opensUrls = false;
+    h.action("_PopupMenuObject", QStringLiteral("打开所选项网页地址-订单号(&T)"))->trigger();
+    QCOMPARE(h.prompt.shown.size(), 1);
+    QCOMPARE(h.prompt.lastText(), QStringLiteral("无法打开网页地址, 请复制以下地址到浏览器中打开:\n"
+                                                 "http://trade.taobao.com/trade/detail/"
+                                                 "trade_item_detail.htm?bizOrderId=S1"));
+}
+
+void TestMainWindow::helpEntries_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<bool>("browserOpens");
+    QTest::addColumn<QString>("openedUrl"); // empty: nothing is opened
+    QTest::addColumn<QString>("message");   // empty: no message
+
+    const QString unset =
+        QStringLiteral("尚未设置此链接的地址，请在 parcelon.ini 的 [help] 中填写 %1.");
+    QTest::newRow("help without address")
+        << "N_Help" << QByteArray() << true << QString() << unset.arg(QStringLiteral("help_url"));
+    QTest::newRow("website without address")
+        << "N_Website" << QByteArray("[help]\nwebsite_url= \n") << true << QString()
+        << unset.arg(QStringLiteral("website_url"));
+    QTest::newRow("feedback without address") << "N_Feedback" << QByteArray() << true << QString()
+                                              << unset.arg(QStringLiteral("feedback_url"));
+    QTest::newRow("update without address") << "N_Update" << QByteArray() << true << QString()
+                                            << unset.arg(QStringLiteral("update_url"));
+    QTest::newRow("website opens")
+        << "N_Website" << QByteArray("[help]\nwebsite_url=example.com/parcelon\n") << true
+        << QStringLiteral("http://example.com/parcelon") << QString();
+    QTest::newRow("feedback without a browser")
+        << "N_Feedback" << QByteArray("[help]\nfeedback_url=http://127.0.0.1:8/feedback?a=1\n")
+        << false << QStringLiteral("http://127.0.0.1:8/feedback?a=1")
+        << QStringLiteral("无法打开网页地址, 请复制以下地址到浏览器中打开:\n"
+                          "http://127.0.0.1:8/feedback?a=1");
+}
+
+// Each help entry opens its address, or says why nothing opened.
+void TestMainWindow::helpEntries()
+{
+    QFETCH(QString, entry);
+    QFETCH(QByteArray, settings);
+    QFETCH(bool, browserOpens);
+    QFETCH(QString, openedUrl);
+    QFETCH(QString, message);
+    Harness h(settings);
+    h.shell.opensUrls = browserOpens;
+    h.open();
+    h.start(0);
+    auto *action = h.window->findChild<QAction *>(entry);
+    QVERIFY(action);
+    action->trigger();
+    QCOMPARE(h.shell.urls, openedUrl.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(openedUrl)});
+    QCOMPARE(h.prompt.lastText(), message);
 }
 
 void TestMainWindow::sortDirectionAlternatesAcrossLists()
@@ -1162,6 +1225,65 @@ void TestMainWindow::webLoginSwitchesSides()
     QVERIFY(loggedIn(h, "_LoginSource"));
     QVERIFY(!loggedIn(h, "_LoginObject"));
     QVERIFY(!h.find<QToolButton>("_Send")->isEnabled());
+}
+
+void TestMainWindow::greyedCommandsSayWhy_data()
+{
+    const QString buyerFirst =
+        QStringLiteral("请先登录买家账号，再下载订单 (同一时间只能登录一边)");
+    const QString sellerFirst =
+        QStringLiteral("请先登录卖家账号，再下载订单 (同一时间只能登录一边)");
+    const QString sendAfterLogin = QStringLiteral("请先登录卖家账号，再批量发货");
+    const QString accountLocked = QStringLiteral("此账号已登录，注销登录后才能更换账号");
+    const QString none;
+
+    QTest::addColumn<int>("choice");
+    // The login buttons clicked in order; "-" before a name logs that side out.
+    QTest::addColumn<QStringList>("steps");
+    // The tooltips of both downloads, the batch and both account pickers;
+    // empty where the control is enabled.
+    QTest::addColumn<QStringList>("toolTips");
+    QTest::newRow("web, nobody logged in")
+        << 0 << QStringList() << QStringList{buyerFirst, sellerFirst, sendAfterLogin, none, none};
+    QTest::newRow("web, buyer logged in")
+        << 0 << QStringList{QStringLiteral("_LoginSource")}
+        << QStringList{none, sellerFirst, sendAfterLogin, accountLocked, none};
+    QTest::newRow("web, seller after buyer")
+        << 0 << QStringList{QStringLiteral("_LoginSource"), QStringLiteral("_LoginObject")}
+        << QStringList{buyerFirst, none, none, none, accountLocked};
+    QTest::newRow("web, seller logged out")
+        << 0 << QStringList{QStringLiteral("_LoginObject"), QStringLiteral("-_LoginObject")}
+        << QStringList{buyerFirst, sellerFirst, sendAfterLogin, none, none};
+    QTest::newRow("TOP API, nobody logged in")
+        << 1 << QStringList() << QStringList{buyerFirst, sellerFirst, none, none, none};
+}
+
+// A greyed download, batch or account picker says in its tooltip why, and
+// loses that tooltip when it is enabled again.
+void TestMainWindow::greyedCommandsSayWhy()
+{
+    QFETCH(int, choice);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, toolTips);
+    const char *const commands[] = {"_GetOrders_Source", "_GetOrders_Object", "_Send", "_Users_SRC",
+                                    "_Users_OBJ"};
+    Harness h;
+    storePasswords(h);
+    h.open();
+    h.start(choice);
+    for (const QString &step : steps) {
+        if (step.startsWith(QLatin1Char('-'))) {
+            h.prompt.setNextAnswer(true);
+            QTest::mouseClick(h.find<QToolButton>(qPrintable(step.mid(1))), Qt::LeftButton);
+        } else {
+            logIn(h, qPrintable(step));
+        }
+    }
+    for (int i = 0; i < toolTips.size(); ++i) {
+        auto *control = h.find<QWidget>(commands[i]);
+        QCOMPARE(control->toolTip(), toolTips.at(i));
+        QCOMPARE(control->isEnabled(), toolTips.at(i).isEmpty());
+    }
 }
 
 void TestMainWindow::webLoginLogOutQuestion()

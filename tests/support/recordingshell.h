@@ -10,10 +10,11 @@
 class RecordingShell : public Shell
 {
 public:
-    bool openUrl(const QUrl &url) override
+    void openUrl(const QUrl &url, OpenFailed whenFailed) override
     {
         urls.append(url);
-        return true;
+        if (!opensUrls && whenFailed)
+            whenFailed();
     }
     bool startProgram(const QString &commandLine) override
     {
@@ -24,6 +25,8 @@ public:
     QList<QUrl> urls;
     QStringList programs;
     bool startSucceeds = true;
+    // False: like a desktop without a web browser, every address fails.
+    bool opensUrls = true;
 };
 
 // A Clipboard that keeps the text it was given.

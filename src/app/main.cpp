@@ -58,6 +58,6 @@ int main(int argc, char *argv[])
     seams.browsers = browsers.set();
     MainWindow window(workspace, seams);
     prompt.setParent(&window);
-    window.showMaximized();
+    window.showAsLeft();
     return app.exec();
 }

@@ -89,7 +89,7 @@ AccountAdminWindow::AccountAdminWindow(Database &db, Prompt &prompt, Shell &shel
         m_list->header()->resizeSection(c, Columns[c].width);
         listWidth += Columns[c].width;
     }
-    m_list->header()->setStretchLastSection(false);
+    m_list->header()->setStretchLastSection(true); // the last column reaches the edge
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, &AccountAdminWindow::modifyAccount);
 
     // The pop-up menu repeats the toolbar's commands and adds "select all".

@@ -2,6 +2,7 @@
 
 #include "commandstate.h"
 #include "entertotab.h"
+#include "fixedborder.h"
 #include "platform/appinfo.h"
 #include "secretfield.h"
 #include "session/prompt.h"
@@ -56,8 +57,8 @@ QLabel *buddyLabel(const QString &text, QWidget *buddy, QWidget *parent)
 
 AccountDialog::AccountDialog(Database &db, Prompt &prompt, Shell &shell,
                              const AppSettings &settings, int interfaceType, QWidget *parent)
-    : QDialog(parent), m_prompt(prompt), m_shell(shell), m_settings(settings),
-      m_store(db, settings), m_topApi(interfaceType == 1)
+    : QDialog(parent, fixedBorderDialogFlags()), m_prompt(prompt), m_shell(shell),
+      m_settings(settings), m_store(db, settings), m_topApi(interfaceType == 1)
 {
     setObjectName(QStringLiteral("TfrmAccountModi"));
     setWindowTitle(QStringLiteral("添加淘宝帐号"));

@@ -26,7 +26,7 @@ QWidget *BrowserPanel::createView(const QString &browserName, QWidget *parent)
 
 BrowserPanel::BrowserPanel(const QString &name, const QString &browserName, const QString &tag,
                            const QString &tagName, QWidget *parent)
-    : QWidget(parent), m_browserName(browserName)
+    : QWidget(parent)
 {
     setObjectName(name);
     m_layout = new QVBoxLayout(this);
@@ -41,19 +41,15 @@ BrowserPanel::BrowserPanel(const QString &name, const QString &browserName, cons
         m_tag->installEventFilter(this);
         m_layout->addWidget(m_tag, 0, Qt::AlignLeft);
     }
-    m_layout->addStretch(1);
-}
-
-void BrowserPanel::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!m_view && viewFactory()) {
-        m_view = viewFactory()(m_browserName, this);
-        if (m_view) {
-            m_layout->takeAt(m_layout->count() - 1); // the stretch gives way to the page
-            m_layout->addWidget(m_view, 1);
-        }
-    }
+    // The browser view is made now, while the window is still being built
+    // and not yet shown: a web view draws through a texture, and the first
+    // such child added to a window already on screen makes the window
+    // recreate its native surface, which blanks it for seconds.
+    m_view = createView(browserName, this);
+    if (m_view)
+        m_layout->addWidget(m_view, 1);
+    else
+        m_layout->addStretch(1);
 }
 
 bool BrowserPanel::eventFilter(QObject *watched, QEvent *event)

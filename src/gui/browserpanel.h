@@ -7,9 +7,9 @@
 class QLabel;
 class QVBoxLayout;
 
-// One of the embedded browsers' panels. The browser itself is made the first
-// time the panel is shown, by the factory the program installs (tests and
-// the command line run without one and see a blank panel).
+// One of the embedded browsers' panels. The view of the browser is made with
+// the panel, by the factory the program installs (tests and the command line
+// run without one and see a blank panel).
 class BrowserPanel : public QWidget
 {
     Q_OBJECT
@@ -32,12 +32,10 @@ signals:
     void tagClicked();
 
 protected:
-    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QVBoxLayout *m_layout = nullptr;
     QLabel *m_tag = nullptr;
     QWidget *m_view = nullptr;
-    QString m_browserName;
 };

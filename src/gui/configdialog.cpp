@@ -1,5 +1,6 @@
 #include "configdialog.h"
 
+#include "fixedborder.h"
 #include "platform/appinfo.h"
 #include "session/prompt.h"
 #include "store/database.h"
@@ -79,7 +80,7 @@ private:
 } // namespace
 
 ConfigDialog::ConfigDialog(Database &db, Prompt &prompt, QWidget *parent)
-    : QDialog(parent), m_db(db), m_prompt(prompt)
+    : QDialog(parent, fixedBorderDialogFlags()), m_db(db), m_prompt(prompt)
 {
     setObjectName(QStringLiteral("TfrmConfig"));
     setWindowTitle(QStringLiteral("配置"));

@@ -9,7 +9,7 @@
 
 InterfaceDialog::InterfaceDialog(InterfaceChoice &choice, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowStaysOnTopHint),
+                          Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint),
       m_choice(choice)
 {
     setObjectName(QStringLiteral("TfrmInterface"));

@@ -101,7 +101,7 @@ LogisticsWindow::LogisticsWindow(Database &db, Prompt &prompt, Clipboard &clipbo
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->setIconSize(QSize(16, 16));
-    m_list->header()->setStretchLastSection(false);
+    m_list->header()->setStretchLastSection(true); // the last column reaches the edge
     m_list->header()->setSectionsMovable(false);
     m_list->setModel(m_model);
     m_list->setColumnWidth(0, 90);

@@ -5,6 +5,7 @@
 #include "browserpanel.h"
 #include "colorscheme.h"
 #include "commandstate.h"
+#include "config/windowstate.h"
 #include "configdialog.h"
 #include "interfacedialog.h"
 #include "logincontroller.h"
@@ -14,6 +15,7 @@
 #include "mainmenu.h"
 #include "orderimages.h"
 #include "orderlistcontroller.h"
+#include "orderlistview.h"
 #include "orders/listoperations.h"
 #include "orders/orderlistmodel.h"
 #include "ordersidepanel.h"
@@ -45,6 +47,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -124,9 +127,45 @@ MainWindow::MainWindow(Workspace &workspace, const WindowSeams &seams, QWidget *
     debugKey->setContext(Qt::ApplicationShortcut);
     connect(debugKey, &QShortcut::activated, this, &MainWindow::toggleDebugMode);
     resize(1280, 860);
+    restoreLook();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    saveLook();
+}
+
+void MainWindow::restoreLook()
+{
+    const WindowStateFile look(m_workspace.folder().windowStateFile());
+    m_sourcePanel->list()->applyViewState(look.list(OrderSide::Source));
+    m_objectPanel->list()->applyViewState(look.list(OrderSide::Object));
+    if (!look.splitter().isEmpty())
+        m_splitter->restoreState(look.splitter());
+    m_geometryRestored = !look.geometry().isEmpty() && restoreGeometry(look.geometry());
+}
+
+void MainWindow::saveLook()
+{
+    WindowStateFile look(m_workspace.folder().windowStateFile());
+    look.setList(OrderSide::Source, m_sourcePanel->list()->viewState());
+    look.setList(OrderSide::Object, m_objectPanel->list()->viewState());
+    look.setSplitter(m_splitter->saveState());
+    look.setGeometry(saveGeometry());
+    // The look is a convenience: a folder that cannot be written keeps the
+    // defaults for the next run and says so in the debug log.
+    QString error;
+    if (!look.save(&error))
+        m_log->append(QStringLiteral("window state not saved: ") + error);
+}
+
+void MainWindow::showAsLeft()
+{
+    if (m_geometryRestored)
+        show();
+    else
+        showMaximized();
+}
 
 void MainWindow::buildCentralArea()
 {
@@ -160,13 +199,14 @@ void MainWindow::buildCentralArea()
     }
     applyPanelOrder();
 
-    auto *splitter = new QSplitter(Qt::Vertical);
-    splitter->setChildrenCollapsible(false);
-    splitter->addWidget(m_sourceArea);
-    splitter->addWidget(m_objectPanel);
-    splitter->setStretchFactor(0, 2);
-    splitter->setStretchFactor(1, 3);
-    layout->addWidget(splitter, 1);
+    m_splitter = new QSplitter(Qt::Vertical);
+    m_splitter->setObjectName(QStringLiteral("_SideSplitter"));
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->addWidget(m_sourceArea);
+    m_splitter->addWidget(m_objectPanel);
+    m_splitter->setStretchFactor(0, 2);
+    m_splitter->setStretchFactor(1, 3);
+    layout->addWidget(m_splitter, 1);
 
     m_debugPanel = new QWidget;
     m_debugPanel->setObjectName(QStringLiteral("_PanelDebug"));
@@ -458,10 +498,16 @@ void MainWindow::toggleDebugMode()
     m_log->setVisible(visible);
     m_objectPanel->debugDetailBox()->setVisible(visible);
     m_menu->importBaseDataAction()->setVisible(visible);
-    if (visible)
+    if (visible) {
+        // The log filled while hidden; it opens on its newest line once it
+        // is laid out at its shown size.
+        QTimer::singleShot(0, m_debug, [debug = m_debug] {
+            debug->verticalScrollBar()->setValue(debug->verticalScrollBar()->maximum());
+        });
         showBrowsers();
-    else
+    } else {
         hideBrowsers();
+    }
 }
 
 void MainWindow::toggleBoughtPanel()

@@ -26,6 +26,7 @@ class Prompt;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
+class QSplitter;
 class QStackedWidget;
 class QSystemTrayIcon;
 class QTimer;
@@ -84,6 +85,12 @@ public:
     // The panel of the embedded browsers shown in front in the bought area,
     // or nullptr while the bought list is in front.
     QWidget *frontBrowser() const;
+    // The splitter between the bought area and the sold side.
+    QSplitter *sideSplitter() const { return m_splitter; }
+
+    // Shows the window with the place and size it had at the last close;
+    // maximized when nothing is remembered.
+    void showAsLeft();
 
 signals:
     // The user ended the program at the interface choice.
@@ -101,6 +108,10 @@ private:
     void buildTray();
     void connectMenu();
     void firstShow();
+    // The look the user left: window geometry, splitter, each list's
+    // columns and sort, kept in the data folder between runs.
+    void restoreLook();
+    void saveLook();
     void GetUserList();
     void GetLoginUserID_M();
     void adaptToApiMode();
@@ -151,6 +162,8 @@ private:
     std::unique_ptr<TopClient> m_topClient;
     ShippingController *m_shipping = nullptr;
     QStackedWidget *m_sourceArea = nullptr;
+    QSplitter *m_splitter = nullptr;
+    bool m_geometryRestored = false;
     BrowserPanel *m_browserSource = nullptr;
     LoginPanel *m_loginPanel = nullptr;
     LoginController *m_login = nullptr;

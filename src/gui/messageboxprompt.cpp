@@ -1,7 +1,9 @@
 #include "messageboxprompt.h"
 
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <QStringList>
 
 namespace {
@@ -19,6 +21,19 @@ QMessageBox::Icon boxIcon(Prompt::Icon icon)
         return QMessageBox::Question;
     }
     return QMessageBox::NoIcon;
+}
+
+// Qt's own file dialog opens at its small size hint, too narrow for the
+// name, size, type and date columns of its detail view; it is given room
+// for them, within the screen. A native dialog sizes itself.
+void giveRoom(QFileDialog &dialog, const QWidget *parent)
+{
+    dialog.setViewMode(QFileDialog::Detail);
+    QSize size(900, 560);
+    const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        size = size.boundedTo(screen->availableSize() * 9 / 10);
+    dialog.resize(size.expandedTo(dialog.sizeHint()));
 }
 
 } // namespace
@@ -56,7 +71,13 @@ QString MessageBoxPrompt::dialogFilter(const QString &filter)
 QString MessageBoxPrompt::openFileName(const QString &title, const QString &filter,
                                        const QString &proposedName)
 {
-    return QFileDialog::getOpenFileName(m_parent, title, proposedName, dialogFilter(filter));
+    QFileDialog dialog(m_parent, title, proposedName, dialogFilter(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    giveRoom(dialog, m_parent);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
 }
 
 QString MessageBoxPrompt::saveFileName(const QString &title, const QString &filter,
@@ -66,6 +87,7 @@ QString MessageBoxPrompt::saveFileName(const QString &title, const QString &filt
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(defaultSuffix);
     dialog.selectFile(proposedName);
+    giveRoom(dialog, m_parent);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().constFirst();

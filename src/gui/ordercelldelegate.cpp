@@ -21,12 +21,20 @@ QColor toneColour(int tone)
 
 } // namespace
 
+QColor OrderCellDelegate::selectionColour()
+{
+    return QColor(204, 228, 247);
+}
+
 void OrderCellDelegate::initStyleOption(QStyleOptionViewItem *option,
                                         const QModelIndex &index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
     const QColor text = toneColour(index.data(OrderListModel::ToneRole).toInt());
     option->palette.setColor(QPalette::Text, text);
+    // A selected row keeps its text colour, so the selection is pale enough
+    // for the red and navy rows to stay readable on it.
+    option->palette.setColor(QPalette::Highlight, selectionColour());
     option->palette.setColor(QPalette::HighlightedText, text);
     const RowRules::Rgb fill = RowRules::SetFillColor(index.data(OrderListModel::FillRole).toInt());
     option->backgroundBrush = QColor(fill.red, fill.green, fill.blue);

@@ -4,11 +4,16 @@
 
 // Paints the cells of an order list: the text colour the row rules give, the
 // background by the row's position and the row's icon in the first column.
+// Selected rows keep their text colour on a pale selection background.
 class OrderCellDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+
+    // The background of selected rows: a pale blue, set apart from the pale
+    // row fills, on which every text colour of the rows stays readable.
+    static QColor selectionColour();
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;

@@ -51,6 +51,13 @@ OrderListController::OrderListController(OrderSidePanel *panel, WindowContext co
     connect(m_panel->list()->header(), &QHeaderView::sectionClicked, this,
             &OrderListController::sortByColumn);
     connectCommands();
+    // The ticked count follows every tick, the commands and a refresh.
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &, const QModelIndex &, const QList<int> &roles) {
+                if (roles.isEmpty() || roles.contains(Qt::CheckStateRole))
+                    showCounts();
+            });
+    connect(m_model, &QAbstractItemModel::modelReset, this, &OrderListController::showCounts);
 }
 
 OrderSide OrderListController::side() const
@@ -101,13 +108,22 @@ void OrderListController::RefreshData()
     const LoginState &login = m_context.state.TLOGIN;
     const QString shop = side() == OrderSide::Source ? login.SourceShop : login.ObjectShop;
     OrderListRefresh refresh(m_context);
-    if (refresh.RefreshData(m_panel->filter(shop), *m_model).ran())
+    if (refresh.RefreshData(m_panel->filter(shop), *m_model).ran()) {
+        keepSort();
         updateTotal();
+    }
 }
 
 void OrderListController::updateTotal()
 {
-    m_panel->totalLabel()->setText(OrderListRefresh::totalCaption(m_model->size()));
+    m_shownTotal = m_model->size();
+    showCounts();
+}
+
+void OrderListController::showCounts()
+{
+    m_panel->totalLabel()->setText(
+        OrderListRefresh::totalCaption(m_shownTotal, m_model->GetItemCount()));
 }
 
 void OrderListController::refreshClicked()
@@ -247,8 +263,17 @@ void OrderListController::openOrderPage(int subItem)
 void OrderListController::sortByColumn(int column)
 {
     // One direction flag serves both lists and flips after every sort.
-    m_model->sortByColumn(column, m_context.state.ListSortAscending);
-    m_context.state.ListSortAscending = !m_context.state.ListSortAscending;
+    const bool ascending = m_context.state.ListSortAscending;
+    m_model->sortByColumn(column, ascending);
+    m_panel->list()->showSort(column, ascending);
+    m_context.state.ListSortAscending = !ascending;
+}
+
+void OrderListController::keepSort()
+{
+    const OrderListView *list = m_panel->list();
+    if (list->sortColumn() >= 0)
+        m_model->sortByColumn(list->sortColumn(), list->sortAscending());
 }
 
 void OrderListController::ExportCSV(const QString &prefix)

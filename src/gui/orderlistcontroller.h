@@ -38,7 +38,8 @@ public:
     // The association mode without running its change handler (start-up).
     void setAssociationMode(int mode);
 
-    // The total bar's caption for the rows now in the list.
+    // The total bar's caption for the rows now in the list, with the rows
+    // ticked among them.
     void updateTotal();
 
 signals:
@@ -58,6 +59,10 @@ private:
     void copyColumn(int subItem);
     void openOrderPage(int subItem);
     void sortByColumn(int column);
+    // Sorts the rows again by the column the header shows, after a refresh.
+    void keepSort();
+    // The total caption with the ticked rows counted now.
+    void showCounts();
     void ExportCSV(const QString &prefix);
     void ImportData(bool append);
     void DownloadTemplate();
@@ -70,4 +75,5 @@ private:
     WindowContext m_context;
     OrderListModel *m_model;
     QStringList m_storedPasswords; // _Users_SRC_Value / _Users_OBJ_Value
+    int m_shownTotal = 0;          // the total as the last refresh left it
 };

@@ -20,7 +20,8 @@ OrderListView::OrderListView(QWidget *parent) : QTreeView(parent)
     setIconSize(QSize(16, 16));
     setItemDelegate(new OrderCellDelegate(this));
     header()->setSectionsClickable(true);
-    header()->setSortIndicatorShown(false);
+    header()->setSortIndicatorShown(true);
+    header()->setSortIndicator(-1, Qt::AscendingOrder);
     header()->setStretchLastSection(false);
     header()->setSectionsMovable(false);
 }
@@ -49,4 +50,45 @@ QList<int> OrderListView::selectedRowNumbers() const
         rows.append(index.row());
     std::sort(rows.begin(), rows.end());
     return rows;
+}
+
+int OrderListView::sortColumn() const
+{
+    return header()->sortIndicatorSection();
+}
+
+bool OrderListView::sortAscending() const
+{
+    return header()->sortIndicatorOrder() == Qt::AscendingOrder;
+}
+
+void OrderListView::showSort(int column, bool ascending)
+{
+    header()->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+ListViewState OrderListView::viewState() const
+{
+    ListViewState state;
+    const int count = m_model ? m_model->columnCount() : 0;
+    for (int c = 0; c < count; ++c)
+        state.widths.append(isColumnHidden(c) ? 0 : columnWidth(c));
+    state.sortColumn = sortColumn();
+    state.ascending = sortAscending();
+    return state;
+}
+
+void OrderListView::applyViewState(const ListViewState &state)
+{
+    if (!m_model)
+        return;
+    const int count = m_model->columnCount();
+    if (state.widths.size() == count) {
+        for (int c = 0; c < count; ++c) {
+            if (!isColumnHidden(c) && state.widths.at(c) > 0)
+                setColumnWidth(c, state.widths.at(c));
+        }
+    }
+    if (state.sortColumn >= 0 && state.sortColumn < count)
+        showSort(state.sortColumn, state.ascending);
 }

@@ -182,10 +182,17 @@ void TestAccountDialog::listShowsAccounts()
     const QStringList captions = {QStringLiteral("淘宝会员名"), QStringLiteral("密码"),
                                   QStringLiteral("帐号用途"), QStringLiteral("描述")};
     const QList<int> widths = {200, 100, 230, 115};
-    for (int c = 0; c < 4; ++c) {
+    for (int c = 0; c < 4; ++c)
         QCOMPARE(list->headerItem()->text(c), captions.at(c));
+    for (int c = 0; c < 3; ++c)
         QCOMPARE(list->header()->sectionSize(c), widths.at(c));
-    }
+    // The last column takes what is left, up to the list's edge, also in a
+    // wider window.
+    window->resize(window->width() + 200, window->height());
+    QCoreApplication::processEvents();
+    QVERIFY(list->header()->sectionSize(3) >= widths.at(3));
+    QCOMPARE(list->header()->sectionViewportPosition(3) + list->header()->sectionSize(3),
+             list->viewport()->width());
     QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
     QCOMPARE(list->editTriggers(), QAbstractItemView::NoEditTriggers);
 
@@ -547,6 +554,10 @@ void TestAccountDialog::apiModeDialog()
     auto *list = child<QTreeWidget>(window.get(), QStringLiteral("_RzListView"));
 
     whenDialogOpens(*window, [&](AccountDialog &dialog) {
+        // A fixed border: no resizing, no maximise button.
+        QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+        QVERIFY(dialog.windowFlags().testFlag(Qt::CustomizeWindowHint));
+        QVERIFY(!dialog.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
         QVERIFY(child<QGroupBox>(&dialog, QStringLiteral("_PanelAppkey"))->isVisible());
         QCOMPARE(child<QGroupBox>(&dialog, QStringLiteral("_PanelAppkey"))->title(),
                  QStringLiteral("淘宝店铺授权"));

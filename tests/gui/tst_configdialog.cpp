@@ -119,6 +119,11 @@ void TestConfigDialog::buttons()
     QVERIFY(dialog.isModal());
     QCOMPARE(button(dialog, QStringLiteral("RzButton1"))->text(), QStringLiteral("确认(&O)"));
     QCOMPARE(button(dialog, QStringLiteral("RzButton2"))->text(), QStringLiteral("取消(&C)"));
+    // A fixed border: no resizing, no maximise button.
+    QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+    QVERIFY(dialog.windowFlags().testFlag(Qt::CustomizeWindowHint));
+    QVERIFY(!dialog.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(dialog.windowFlags().testFlag(Qt::WindowCloseButtonHint));
 }
 
 void TestConfigDialog::loadsStoredDays_data()

@@ -110,6 +110,13 @@ void TestInterfaceDialog::offersBothInterfaces()
     QCOMPARE(button(dialog, QStringLiteral("_Confirm"))->text(), QStringLiteral("确定(&O)"));
     QVERIFY(button(dialog, QStringLiteral("_Confirm"))->isDefault());
     QCOMPARE(button(dialog, QStringLiteral("_Exit"))->text(), QStringLiteral("退出(&C)"));
+    // A fixed single border without title-bar buttons.
+    QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+    QVERIFY(dialog.windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint));
+    QVERIFY(dialog.windowFlags().testFlag(Qt::CustomizeWindowHint));
+    for (Qt::WindowType button :
+         {Qt::WindowMaximizeButtonHint, Qt::WindowMinimizeButtonHint, Qt::WindowCloseButtonHint})
+        QVERIFY(!dialog.windowFlags().testFlag(button));
 }
 
 void TestInterfaceDialog::preselectsStoredChoice_data()

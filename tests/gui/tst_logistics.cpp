@@ -121,7 +121,14 @@ void TestLogisticsWindow::controls()
     QCOMPARE(list->model()->headerData(1, Qt::Horizontal).toString(),
              QStringLiteral("快递公司名称"));
     QCOMPARE(list->columnWidth(0), 90);
-    QCOMPARE(list->columnWidth(1), 200);
+    QVERIFY(list->columnWidth(1) >= 200);
+    // The last column reaches the list's edge, also in a wider window.
+    m_window->show();
+    m_window->resize(m_window->width() + 200, m_window->height());
+    QCoreApplication::processEvents();
+    QCOMPARE(list->columnWidth(0), 90);
+    QCOMPARE(list->header()->sectionViewportPosition(1) + list->columnWidth(1),
+             list->viewport()->width());
 
     const std::pair<const char *, QString> buttons[] = {
         {"_LoginSource", QStringLiteral("退出")},

@@ -3,6 +3,7 @@
 // the view toggles. Message boxes are answered through the prompt seam.
 
 #include "applicationsetup.h"
+#include "browserpanel.h"
 #include "crypto/passwordcipher.h"
 #include "fakebrowser.h"
 #include "faketoptransport.h"
@@ -13,8 +14,10 @@
 #include "mainmenu.h"
 #include "mainwindow.h"
 #include "messageboxprompt.h"
+#include "ordercelldelegate.h"
 #include "orderlistcontroller.h"
 #include "orders/orderlistmodel.h"
+#include "orders/rowrules.h"
 #include "progresspanel.h"
 #include "recordingprompt.h"
 #include "recordingshell.h"
@@ -39,7 +42,10 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QSplitter>
+#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -49,6 +55,8 @@
 #include <QTreeView>
 #include <QWindow>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -134,12 +142,18 @@ struct Harness
                            .arg(today(0)));
     }
 
-    void open()
+    // Builds the window without showing it.
+    void create()
     {
         window = std::make_unique<MainWindow>(
             workspace,
             WindowSeams{prompt, shell, clipboard, &clock, &chooser, transport,
                         BrowserSet{&loginBrowser, &listBrowser, &detailBrowser, nullptr}});
+    }
+
+    void open()
+    {
+        create();
         window->show();
     }
 
@@ -230,6 +244,12 @@ private slots:
     void webLoginHandsThePanelToTheUser();
     void webLoginWithoutAnAccount();
     void webDownloadFillsTheBoughtList();
+    void lookSurvivesARestart();
+    void tickedRowsAreCounted();
+    void longNumbersFitTheirColumns();
+    void browserViewsExistBeforeTheFirstShow();
+    void selectedRowsStayReadable_data();
+    void selectedRowsStayReadable();
 };
 
 void TestMainWindow::creationSetsCaptionVersionAndDates()
@@ -278,7 +298,8 @@ void TestMainWindow::webModeLoadsBothLists()
     QCOMPARE(h.window->state().TLOGIN.ObjectShop, QStringLiteral("shop"));
     QCOMPARE(h.bought()->rowCount(), 2);
     QCOMPARE(h.sold()->rowCount(), 3);
-    QCOMPARE(h.find<QLabel>("_PanelObject_Total")->text(), QStringLiteral("当前显示: 共 3 项"));
+    QCOMPARE(h.find<QLabel>("_PanelObject_Total")->text(),
+             QStringLiteral("当前显示: 共 3 项  已勾选 0 项"));
     QVERIFY(!h.find<QToolButton>("_Send")->isEnabled());
     QVERIFY(h.find<QToolButton>("_downtrades")->isHidden());
     // The first sold row carries the red flag picture and is not ready
@@ -381,7 +402,8 @@ void TestMainWindow::deleteSelectedAndAll()
     h.action("_obj_PopupMenuDelete", QStringLiteral("删除所有"))->trigger();
     QCOMPARE(h.prompt.lastText(), QStringLiteral("完成删除所有项,请确认."));
     QCOMPARE(h.sold()->rowCount(), 0);
-    QCOMPARE(h.find<QLabel>("_PanelObject_Total")->text(), QStringLiteral("当前显示: 共 0 项"));
+    QCOMPARE(h.find<QLabel>("_PanelObject_Total")->text(),
+             QStringLiteral("当前显示: 共 0 项  已勾选 0 项"));
     QCOMPARE(h.workspace.db()
                  .scalar(QStringLiteral("select group_concat(bizOrderId) from TB_Order_Object"))
                  .toString(),
@@ -484,10 +506,20 @@ void TestMainWindow::sortDirectionAlternatesAcrossLists()
                       QPoint(soldHeader->sectionViewportPosition(5) + 5, 5));
     QCOMPARE(h.soldCell(0, 5), QStringLiteral("30.00"));
     QCOMPARE(h.soldCell(2, 5), QStringLiteral("10.40"));
+    // The header shows the sort as it was done, not as its own click flipped it.
+    QCOMPARE(soldHeader->sortIndicatorSection(), 5);
+    QCOMPARE(soldHeader->sortIndicatorOrder(), Qt::DescendingOrder);
+    QCOMPARE(boughtHeader->sortIndicatorSection(), -1);
     // The next click, on the other list, sorts ascending.
     QTest::mouseClick(boughtHeader->viewport(), Qt::LeftButton, {},
                       QPoint(boughtHeader->sectionViewportPosition(3) + 5, 5));
     QCOMPARE(h.bought()->row(0).cellText(3), QStringLiteral("B1"));
+    QCOMPARE(boughtHeader->sortIndicatorSection(), 3);
+    QCOMPARE(boughtHeader->sortIndicatorOrder(), Qt::AscendingOrder);
+    // A refresh keeps the list in the order its header shows.
+    QTest::mouseClick(h.find<QToolButton>("_RefeshObject"), Qt::LeftButton);
+    QCOMPARE(h.soldCell(0, 5), QStringLiteral("30.00"));
+    QCOMPARE(h.soldCell(2, 5), QStringLiteral("10.40"));
     // The third sort is descending again, the fourth ascending.
     QTest::mouseClick(soldHeader->viewport(), Qt::LeftButton, {},
                       QPoint(soldHeader->sectionViewportPosition(5) + 5, 5));
@@ -504,6 +536,9 @@ void TestMainWindow::debugModeToggles()
     h.start(0);
     auto *memo = h.find<QPlainTextEdit>("_Debug");
     QVERIFY(memo->isHidden());
+    // Lines logged while the memo is hidden: it opens on the newest.
+    for (int i = 0; i < 300; ++i)
+        h.window->debugLog().append(QStringLiteral("line %1").arg(i));
     h.window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
     QTest::keyClick(h.window.get(), Qt::Key_I, Qt::ControlModifier);
@@ -514,6 +549,9 @@ void TestMainWindow::debugModeToggles()
     QVERIFY(!h.find<QCheckBox>("_DebugDetail")->isHidden());
     QVERIFY(h.window->mainMenu()->importBaseDataAction()->isVisible());
     QCOMPARE(h.window->frontBrowser(), h.find<QWidget>("_PanelWebBrowserSend"));
+    QCoreApplication::processEvents();
+    QVERIFY(memo->verticalScrollBar()->maximum() > 0);
+    QCOMPARE(memo->verticalScrollBar()->value(), memo->verticalScrollBar()->maximum());
     QCOMPARE(memo->toPlainText().section(QLatin1Char('\n'), 0, 0), QStringLiteral("_Debug"));
     // In debug mode the refresh statement goes to the log.
     QTest::mouseClick(h.find<QToolButton>("_RefeshObject"), Qt::LeftButton);
@@ -646,7 +684,8 @@ void TestMainWindow::boughtImportRefreshesBothLists()
     QVERIFY(!h.window->progressPanel()->isVisible());
     QCOMPARE(h.bought()->rowCount(), 1);
     QCOMPARE(h.bought()->row(0).cellText(3), QStringLiteral("B9"));
-    QCOMPARE(h.find<QLabel>("_PanelSource_Total")->text(), QStringLiteral("当前显示: 共 1 项"));
+    QCOMPARE(h.find<QLabel>("_PanelSource_Total")->text(),
+             QStringLiteral("当前显示: 共 1 项  已勾选 0 项"));
     QCOMPARE(h.sold()->rowCount(), 4);
 
     // The same file appended through the context menu adds to buyer1's rows.
@@ -1125,7 +1164,8 @@ void TestMainWindow::tradesDownloadRefreshesTheSoldList()
     QCOMPARE(h.prompt.lastText(), QStringLiteral("完成下载,请确认."));
     // The shop's stored orders (S1 to S3) are replaced by the two downloaded.
     QCOMPARE(h.sold()->rowCount(), 2);
-    QCOMPARE(h.find<QLabel>("_PanelObject_Total")->text(), QStringLiteral("当前显示: 共 2 项"));
+    QCOMPARE(h.find<QLabel>("_PanelObject_Total")->text(),
+             QStringLiteral("当前显示: 共 2 项  已勾选 0 项"));
 }
 
 namespace {
@@ -1390,6 +1430,190 @@ void TestMainWindow::webDownloadFillsTheBoughtList()
     QCOMPARE(h.bought()->rowCount(), 1);
     QCOMPARE(h.bought()->row(0).cellText(3), QStringLiteral("B9"));
     QVERIFY(!h.window->progressPanel()->isVisible());
+}
+
+void TestMainWindow::lookSurvivesARestart()
+{
+    Harness h;
+    h.open();
+    h.start(0);
+    // Within the offscreen screen (800 x 600), which a restored geometry is
+    // kept inside.
+    h.window->setGeometry(20, 30, 760, 540);
+    auto *splitter = h.window->sideSplitter();
+    splitter->setSizes({120, 260});
+    QCoreApplication::processEvents();
+    // The toolbars keep the window at least as wide as they are.
+    const QSize size = h.window->size();
+    QCOMPARE(size.height(), 540);
+    const QList<int> splitSizes = splitter->sizes();
+    auto *sold = h.find<QTreeView>("_RzListViewObject");
+    auto *bought = h.find<QTreeView>("_RzListViewSource");
+    sold->setColumnWidth(3, 211);
+    bought->setColumnWidth(11, 333);
+    auto *soldHeader = sold->header();
+    QTest::mouseClick(soldHeader->viewport(), Qt::LeftButton, {},
+                      QPoint(soldHeader->sectionViewportPosition(5) + 5, 5));
+    QCOMPARE(h.soldCell(0, 5), QStringLiteral("30.00"));
+    h.window.reset();
+
+    h.open();
+    h.start(0);
+    QCoreApplication::processEvents();
+    sold = h.find<QTreeView>("_RzListViewObject");
+    bought = h.find<QTreeView>("_RzListViewSource");
+    QCOMPARE(h.window->size(), size);
+    QCOMPARE(h.window->sideSplitter()->sizes(), splitSizes);
+    QCOMPARE(sold->columnWidth(3), 211);
+    QCOMPARE(bought->columnWidth(11), 333);
+    // Untouched columns keep their defaults; hidden ones stay hidden.
+    QCOMPARE(sold->columnWidth(1), 90);
+    QVERIFY(sold->isColumnHidden(7));
+    QVERIFY(sold->isColumnHidden(17));
+    // Each side keeps its own sort: the sold list loads sorted high to low.
+    QCOMPARE(sold->header()->sortIndicatorSection(), 5);
+    QCOMPARE(sold->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+    QCOMPARE(bought->header()->sortIndicatorSection(), -1);
+    QCOMPARE(h.soldCell(0, 5), QStringLiteral("30.00"));
+    QCOMPARE(h.soldCell(2, 5), QStringLiteral("10.40"));
+}
+
+void TestMainWindow::tickedRowsAreCounted()
+{
+    Harness h;
+    h.open();
+    h.start(0);
+    auto *total = h.find<QLabel>("_PanelObject_Total");
+    QCOMPARE(total->text(), QStringLiteral("当前显示: 共 3 项  已勾选 0 项"));
+    QCOMPARE(h.find<QLabel>("_PanelSource_Total")->text(),
+             QStringLiteral("当前显示: 共 2 项  已勾选 0 项"));
+    // A tick in the list itself.
+    h.sold()->setData(h.sold()->index(1, 0), Qt::Checked, Qt::CheckStateRole);
+    QCOMPARE(total->text(), QStringLiteral("当前显示: 共 3 项  已勾选 1 项"));
+    // The select menu's commands.
+    h.action("_Obj_PopupMenuSelect", QStringLiteral("勾选所有(&Q)"))->trigger();
+    QCOMPARE(total->text(), QStringLiteral("当前显示: 共 3 项  已勾选 3 项"));
+    h.selectRows("_RzListViewObject", {0, 2});
+    h.action("_Obj_PopupMenuSelect", QStringLiteral("选中取消勾选"))->trigger();
+    QCOMPARE(total->text(), QStringLiteral("当前显示: 共 3 项  已勾选 1 项"));
+    // A refresh ticks the rows anew: with the address association the two
+    // sold orders whose supplier shipped or sent virtual goods are ready.
+    h.find<QComboBox>("_Uniqid")->setCurrentIndex(1);
+    QTest::mouseClick(h.find<QToolButton>("_RefeshObject"), Qt::LeftButton);
+    QCOMPARE(total->text(), QStringLiteral("当前显示: 共 3 项  已勾选 2 项"));
+    h.action("_Obj_PopupMenuSelect", QStringLiteral("取消勾选所有"))->trigger();
+    QCOMPARE(total->text(), QStringLiteral("当前显示: 共 3 项  已勾选 0 项"));
+}
+
+void TestMainWindow::longNumbersFitTheirColumns()
+{
+    Harness h;
+    // Order numbers run to 19 digits, waybills to 18 and more.
+    const QString number = QStringLiteral("4016953489123456789");
+    h.workspace.db().exec(
+        QStringLiteral("update TB_Order_Source set bizOrderId='%1', bizOrderId_fk='%1',"
+                       " logistics_id='%1'")
+            .arg(number));
+    h.workspace.db().exec(
+        QStringLiteral("update TB_Order_Object set bizOrderId='%1', bizOrderId_fk='%1',"
+                       " logistics_id='%1'")
+            .arg(number));
+    h.open();
+    h.start(0);
+    for (const char *name : {"_RzListViewSource", "_RzListViewObject"}) {
+        // The widest cell as the view measures it (public in the base class).
+        const auto *tree = h.find<QTreeView>(name);
+        const QAbstractItemView *view = tree;
+        for (int column : {4, 5, 11}) { // order numbers and waybill, caption in column 0
+            const int c = column - 1;
+            QVERIFY2(view->sizeHintForColumn(c) <= tree->columnWidth(c),
+                     qPrintable(QStringLiteral("%1 column %2 needs %3, has %4")
+                                    .arg(QLatin1String(name))
+                                    .arg(c)
+                                    .arg(view->sizeHintForColumn(c))
+                                    .arg(tree->columnWidth(c))));
+        }
+    }
+}
+
+void TestMainWindow::browserViewsExistBeforeTheFirstShow()
+{
+    // A stand-in for the web views; the real ones draw through textures.
+    BrowserPanel::setViewFactory([](const QString &browserName, QWidget *parent) {
+        auto *view = new QWidget(parent);
+        view->setObjectName(browserName);
+        return view;
+    });
+    Harness h;
+    h.create();
+    BrowserPanel::setViewFactory({});
+    QVERIFY(!h.window->testAttribute(Qt::WA_WState_Created));
+    for (const char *panel :
+         {"_PanelWebBrowserSource", "_PanelWebBrowserGet", "_PanelWebBrowserSend"})
+        QVERIFY(h.find<BrowserPanel>(panel)->view());
+    h.window->show();
+    h.start(0);
+    h.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+    const WId native = h.window->winId();
+    QTest::keyClick(h.window.get(), Qt::Key_I, Qt::ControlModifier | Qt::AltModifier);
+    QCoreApplication::processEvents();
+    QCOMPARE(h.window->frontBrowser(), h.find<QWidget>("_PanelWebBrowserSend"));
+    // The browser views were already in place: nothing was made native or
+    // re-created.
+    QCOMPARE(h.window->winId(), native);
+    for (QWidget *child : h.window->findChildren<QWidget *>())
+        QVERIFY2(!child->testAttribute(Qt::WA_NativeWindow), qPrintable(child->objectName()));
+}
+
+void TestMainWindow::selectedRowsStayReadable_data()
+{
+    QTest::addColumn<int>("tone");
+    QTest::newRow("black") << int(RowRules::Tone::Black);
+    QTest::newRow("red, ready to ship") << int(RowRules::Tone::Red);
+    QTest::newRow("navy") << int(RowRules::Tone::Navy);
+}
+
+void TestMainWindow::selectedRowsStayReadable()
+{
+    QFETCH(int, tone);
+    // Relative luminance and contrast ratio as the web's accessibility
+    // guidelines reckon them; 3:1 is their floor for readable text.
+    auto luminance = [](const QColor &c) {
+        auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    auto contrast = [&](const QColor &a, const QColor &b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+
+    struct Delegate : OrderCellDelegate
+    {
+        using OrderCellDelegate::initStyleOption;
+    } delegate;
+    QStandardItemModel model(1, 2);
+    model.setData(model.index(0, 1), QStringLiteral("4016953489123456789"));
+    model.setData(model.index(0, 1), tone, OrderListModel::ToneRole);
+    QTreeView view;
+    QStyleOptionViewItem option;
+    option.initFrom(&view);
+    option.state |= QStyle::State_Selected;
+    delegate.initStyleOption(&option, model.index(0, 1));
+
+    const QColor text = option.palette.color(QPalette::HighlightedText);
+    const QColor selection = option.palette.color(QPalette::Highlight);
+    QCOMPARE(text, option.palette.color(QPalette::Text));
+    QVERIFY2(contrast(text, selection) >= 3.0,
+             qPrintable(QString::number(contrast(text, selection))));
+    // The selection stands apart from every row fill.
+    for (int row = 0; row < 6; ++row) {
+        const RowRules::Rgb fill = RowRules::SetFillColor(row);
+        QVERIFY(selection != QColor(fill.red, fill.green, fill.blue));
+    }
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -205,6 +205,8 @@ TEST_F(RefreshTest, ProgressPanelAndBusyRefusal)
     EXPECT_FALSE(progress.visible);
     EXPECT_FALSE(state.CancelRequested);
     EXPECT_EQ(OrderListRefresh::totalCaption(3), QStringLiteral("当前显示: 共 3 项"));
+    EXPECT_EQ(OrderListRefresh::totalCaption(3, 1),
+              QStringLiteral("当前显示: 共 3 项  已勾选 1 项"));
 
     sold({{QStringLiteral("bizOrderId"), QStringLiteral("S2")}});
     progress.visible = true;

@@ -58,6 +58,11 @@ QString DataFolder::settingsFile() const
     return QDir(m_path).filePath(settingsFileName());
 }
 
+QString DataFolder::windowStateFile() const
+{
+    return QDir(m_path).filePath(windowStateFileName());
+}
+
 bool DataFolder::ensureExists(QString *errorMessage) const
 {
     if (QFileInfo(m_path).isDir() || QDir().mkpath(m_path))

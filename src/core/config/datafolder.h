@@ -15,12 +15,15 @@ public:
     QString path() const { return m_path; }
     QString storeFile() const;
     QString settingsFile() const;
+    // The main window's remembered look (WindowStateFile).
+    QString windowStateFile() const;
 
     // Creates the folder when missing; false (with a message) when that fails.
     bool ensureExists(QString *errorMessage) const;
 
     static QString storeFileName() { return QStringLiteral("TBDataQX.db"); }
     static QString settingsFileName() { return QStringLiteral("parcelon.ini"); }
+    static QString windowStateFileName() { return QStringLiteral("window.ini"); }
 
 private:
     explicit DataFolder(const QString &path) : m_path(path) {}

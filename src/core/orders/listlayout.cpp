@@ -2,20 +2,25 @@
 
 namespace {
 
+// Order numbers run to 19 digits and waybill numbers to 18 or 19: their
+// columns are as wide as such a number needs in the default font, with the
+// cell's margins.
+constexpr int OrderNumberWidth = 151;
+
 QList<ListColumn> sourceColumns()
 {
     return {
         {QString(), 36, false},
         {QStringLiteral("交易状态"), 90, false},
         {QStringLiteral("成交日期"), 135, false},
-        {QStringLiteral("订单号(买)"), 110, false},
-        {QStringLiteral("订单号(卖)"), 110, false},
+        {QStringLiteral("订单号(买)"), OrderNumberWidth, false},
+        {QStringLiteral("订单号(卖)"), OrderNumberWidth, false},
         {QStringLiteral("金额-含运费"), 80, true},
         {QStringLiteral("运费"), 48, true},
         {QStringLiteral("发货时间"), 135, false},
         {QStringLiteral("发货方式"), 60, false},
         {QStringLiteral("物流公司"), 80, false},
-        {QStringLiteral("运单号码"), 90, false},
+        {QStringLiteral("运单号码"), OrderNumberWidth, false},
         {QStringLiteral("收货地址"), 200, false},
         {QStringLiteral("收货人"), 90, false},
         {QStringLiteral("手机"), 90, false},
@@ -28,8 +33,8 @@ QList<ListColumn> sourceColumns()
 QList<ListColumn> objectColumns()
 {
     QList<ListColumn> columns = sourceColumns();
-    columns[3] = {QStringLiteral("订单号(卖)"), 120, false};
-    columns[4] = {QStringLiteral("订单号(买)"), 110, false};
+    columns[3] = {QStringLiteral("订单号(卖)"), OrderNumberWidth, false};
+    columns[4] = {QStringLiteral("订单号(买)"), OrderNumberWidth, false};
     columns[7].width = 0;
     columns[11].width = 180;
     columns.append({QString(), 0, false});

@@ -155,6 +155,11 @@ QString OrderListRefresh::totalCaption(int rows)
     return QStringLiteral("当前显示: 共 %1 项").arg(rows);
 }
 
+QString OrderListRefresh::totalCaption(int rows, int checked)
+{
+    return totalCaption(rows) + QStringLiteral("  已勾选 %1 项").arg(checked);
+}
+
 OperationOutcome OrderListRefresh::RefreshData(const ListFilter &filter, OrderListModel &model)
 {
     if (isBusy())

@@ -21,4 +21,7 @@ public:
 
     // "当前显示: 共 n 项": the total bar's caption.
     static QString totalCaption(int rows);
+    // The total bar's caption with the ticked rows beside the total:
+    // "当前显示: 共 n 项  已勾选 m 项".
+    static QString totalCaption(int rows, int checked);
 };

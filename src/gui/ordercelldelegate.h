@@ -10,6 +10,9 @@ class OrderCellDelegate : public QStyledItemDelegate
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
+    // The text colour of a cell of that tone (OrderListModel::ToneRole).
+    static QColor toneColour(int tone);
+
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 };

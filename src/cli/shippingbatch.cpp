@@ -38,9 +38,14 @@ int runShippingBatch(CliContext &context, OrderListModel &model, std::unique_ptr
             out << tableLine({row.orderNumber, outcomeText(row.outcome), row.reason}) << '\n';
             out.flush();
         });
-    if (shipping.start().status != OperationOutcome::Status::Running)
+    // A batch refused at its start ships nothing: exit 1. Rows refused
+    // before it (no listed logistics company) were reported; their count
+    // closes the output as after a batch.
+    const bool started = shipping.start().status == OperationOutcome::Status::Running;
+    if (!started && shipping.report().rows.isEmpty())
         return CliContext::Failed;
-    shipping.waitUntilFinished();
+    if (started)
+        shipping.waitUntilFinished();
 
     const ShippingReport &report = shipping.report();
     out << QStringLiteral("shipped %1, skipped %2").arg(report.shipped).arg(report.skipped);
@@ -48,5 +53,5 @@ int runShippingBatch(CliContext &context, OrderListModel &model, std::unique_ptr
     if (report.alreadyShipped > 0)
         out << QStringLiteral(", already shipped %1").arg(report.alreadyShipped);
     out << '\n';
-    return result.failed() ? CliContext::Failed : CliContext::Done;
+    return !started || result.failed() ? CliContext::Failed : CliContext::Done;
 }

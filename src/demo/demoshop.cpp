@@ -1,6 +1,7 @@
 #include "demoshop.h"
 
 #include "crypto/passwordcipher.h"
+#include "logistics/defaultcompanies.h"
 #include "store/database.h"
 #include "store/parameters.h"
 #include "store/storeerror.h"
@@ -12,33 +13,19 @@
 
 namespace {
 
-struct Carrier
+// The carriers that take the demo's parcels, by their code among the default
+// logistics companies, with the start of the waybill numbers they write.
+struct WaybillPrefix
 {
-    const char *companyId;
-    const char *name;
     const char *code;
-    const char *waybillPrefix;
+    const char *prefix;
 };
 
-// Common carriers with the codes the TOP shipping calls take.
-const Carrier carriers[] = {
-    {"505", "顺丰速运", "SF", "SF"},
-    {"500", "中通快递", "ZTO", "7"},
-    {"101", "圆通速递", "YTO", "YT"},
-    {"100", "申通快递", "STO", "77"},
-    {"102", "韵达快递", "YUNDA", "43"},
-    {"2", "EMS", "EMS", "E"},
-    {"4", "邮政快递包裹", "POSTB", "98"},
-    {"1216", "极兔速递", "JT", "JT"},
-    {"5000000110730", "京东快递", "JD", "JDV"},
-    {"107", "德邦快递", "DBL", "DPK"},
-    {"502", "百世快递", "HTKY", "55"},
-    {"504", "天天快递", "TTKDEX", "66"},
-    {"1207", "优速快递", "UC", "UC"},
-    {"103", "宅急送", "ZJS", "ZJS"},
-    {"-1", "其他", "OTHER", ""},
+const WaybillPrefix waybillPrefixes[] = {
+    {"SF", "SF"}, {"ZTO", "7"},    {"YTO", "YT"}, {"STO", "77"}, {"YUNDA", "43"},
+    {"EMS", "E"}, {"POSTB", "98"}, {"JT", "JT"},  {"JD", "JDV"}, {"DBL", "DPK"},
 };
-constexpr int shippingCarriers = 10; // the first ten carry the demo's parcels
+constexpr int shippingCarriers = int(std::size(waybillPrefixes));
 
 struct Person
 {
@@ -118,6 +105,16 @@ QString joinedAddress(const DemoShop::Trade &trade)
         QLatin1Char(' '));
 }
 
+// The name of the default logistics company with that code.
+QString companyName(QLatin1String code)
+{
+    for (const LogisticsCompany &company : DefaultCompanies::companies()) {
+        if (company.buttonId == code)
+            return company.companyName;
+    }
+    qFatal("no default logistics company %s", code.data());
+}
+
 QString timeText(const QDateTime &time)
 {
     return time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
@@ -152,10 +149,10 @@ DemoShop::DemoShop(const QDateTime &now) : m_now(now)
         const Match match = plan[i];
         if (match == Match::None)
             continue;
-        const Carrier &carrier = carriers[i % shippingCarriers];
-        Bought bought{match, i, text(carrier.name),
+        const WaybillPrefix &carrier = waybillPrefixes[i % shippingCarriers];
+        Bought bought{match, i, companyName(QLatin1String(carrier.code)),
                       QStringLiteral("%1%2")
-                          .arg(QLatin1String(carrier.waybillPrefix))
+                          .arg(QLatin1String(carrier.prefix))
                           .arg(qint64(4300000000) + qint64(i) * 104729)};
         if (match == Match::Virtual) {
             bought.company.clear();
@@ -299,13 +296,7 @@ void DemoShop::fillStore(Database &db, const PasswordCipher &cipher, const QStri
                  QStringLiteral("演示: 已授权的店铺")});
 
         db.exec(QStringLiteral("delete from TB_Logistics"));
-        Statement company = db.prepare(QStringLiteral(
-            "insert into TB_Logistics(Company_ID,company_name,ButtonID) values (?,?,?)"));
-        for (const Carrier &carrier : carriers) {
-            company.bindAll({text(carrier.companyId), text(carrier.name), text(carrier.code)});
-            company.exec();
-            company.reset();
-        }
+        DefaultCompanies::insert(db);
 
         Statement order = db.prepare(QStringLiteral(
             "insert into TB_Order_Source(doctype,nick,trade_status,dealtime,bizOrderId,"

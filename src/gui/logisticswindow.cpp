@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 
 #include "logistics/logisticsexport.h"
+#include "logistics/logisticsimport.h"
 #include "logistics/logisticsstore.h"
 #include "orderimages.h"
 #include "platform/appinfo.h"
@@ -81,10 +82,8 @@ private:
     QVector<LogisticsCompany> m_companies;
 };
 
-LogisticsWindow::LogisticsWindow(Database &db, Prompt &prompt, Clipboard &clipboard,
-                                 const Clock &clock, QWidget *parent)
-    : QDialog(parent), m_db(db), m_prompt(prompt), m_clipboard(clipboard), m_clock(clock),
-      m_model(new LogisticsListModel(this))
+LogisticsWindow::LogisticsWindow(const WindowContext &context, QWidget *parent)
+    : QDialog(parent), m_context(context), m_model(new LogisticsListModel(this))
 {
     setObjectName(QStringLiteral("TfrmLogistics"));
     setWindowTitle(QStringLiteral("快递公司列表"));
@@ -137,6 +136,11 @@ QWidget *LogisticsWindow::buildToolbar()
         addToolbarButton(bar, QStringLiteral("退出"), QStringLiteral("_LoginSource"));
     QToolButton *exportButton =
         addToolbarButton(bar, QStringLiteral("导出"), QStringLiteral("RzToolButton1"));
+    // The base data can be replaced here, not only from the debug view's
+    // hidden menu entry.
+    QToolButton *importButton =
+        addToolbarButton(bar, QStringLiteral("导入"), QStringLiteral("_ImportBaseData"));
+    importButton->setToolTip(LogisticsImport::openTitle());
     bar->addSeparator();
     auto *label = new QLabel(QStringLiteral("关键字: "), bar);
     bar->addWidget(label);
@@ -150,6 +154,7 @@ QWidget *LogisticsWindow::buildToolbar()
 
     connect(quit, &QToolButton::clicked, this, &LogisticsWindow::reject);
     connect(exportButton, &QToolButton::clicked, this, &LogisticsWindow::ExportCSV);
+    connect(importButton, &QToolButton::clicked, this, &LogisticsWindow::importBaseData);
     connect(search, &QToolButton::clicked, this, &LogisticsWindow::RefreshData);
     connect(m_keyword, &QLineEdit::returnPressed, this, &LogisticsWindow::RefreshData);
     return bar;
@@ -190,9 +195,9 @@ void LogisticsWindow::RefreshData()
 {
     QVector<LogisticsCompany> companies;
     try {
-        companies = LogisticsStore(m_db).search(m_keyword->text());
+        companies = LogisticsStore(m_context.db).search(m_keyword->text());
     } catch (const StoreError &error) {
-        m_prompt.message(error.message(), Prompt::Icon::Error, AppInfo::title());
+        m_context.prompt.message(error.message(), Prompt::Icon::Error, AppInfo::title());
     }
     m_model->setCompanies(std::move(companies));
     m_total->setText(LogisticsStore::totalCaption(m_model->rowCount()));
@@ -211,10 +216,17 @@ void LogisticsWindow::CopyText_Source(int tag)
 {
     const QString text = copyCompanyText(m_model->companies(), selectedRowNumbers(), tag);
     if (!text.isEmpty())
-        m_clipboard.setText(text);
+        m_context.clipboard.setText(text);
 }
 
 void LogisticsWindow::ExportCSV()
 {
-    LogisticsExport::ExportCSV(m_prompt, m_model->companies(), m_clock.today());
+    LogisticsExport::ExportCSV(m_context.prompt, m_model->companies(), m_context.clock.today());
+}
+
+void LogisticsWindow::importBaseData()
+{
+    // Declined or not, failed or not: the list shows what the table holds.
+    LogisticsImport(m_context).importBaseData();
+    RefreshData();
 }

@@ -1,12 +1,10 @@
 #pragma once
 
+#include "windowcontext.h"
+
 #include <QDialog>
 
-class Clipboard;
-class Clock;
-class Database;
 class LogisticsListModel;
-class Prompt;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -15,14 +13,14 @@ class QToolButton;
 class QTreeView;
 
 // TfrmLogistics, "快递公司列表": shows the logistics companies (code and
-// name), searches them, copies codes or names of the selected rows and
-// exports the list to CSV. It reloads the table each time it is shown.
+// name), searches them, copies codes or names of the selected rows, exports
+// the list to CSV and replaces it from a base-data file. It reloads the
+// table each time it is shown.
 class LogisticsWindow : public QDialog
 {
     Q_OBJECT
 public:
-    LogisticsWindow(Database &db, Prompt &prompt, Clipboard &clipboard, const Clock &clock,
-                    QWidget *parent = nullptr);
+    explicit LogisticsWindow(const WindowContext &context, QWidget *parent = nullptr);
 
     // Reloads the list with the keyword box's text.
     void RefreshData();
@@ -30,6 +28,8 @@ public:
     void CopyText_Source(int tag);
     // Asks for a file and writes the list's rows to it.
     void ExportCSV();
+    // The base-data import of "导入快递基础数据(&I)...", then a reload.
+    void importBaseData();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -39,10 +39,7 @@ private:
     void buildMenu();
     QList<int> selectedRowNumbers() const;
 
-    Database &m_db;
-    Prompt &m_prompt;
-    Clipboard &m_clipboard;
-    const Clock &m_clock;
+    WindowContext m_context;
     LogisticsListModel *m_model = nullptr;
     QTreeView *m_list = nullptr;
     QLineEdit *m_keyword = nullptr;

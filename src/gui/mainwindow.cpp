@@ -550,7 +550,7 @@ void MainWindow::showLogistics()
     if (isOperationRunning(*m_context))
         return;
     if (!m_logistics)
-        m_logistics = new LogisticsWindow(m_workspace.db(), m_prompt, m_clipboard, m_clock, this);
+        m_logistics = new LogisticsWindow(*m_context, this);
     m_logistics->exec();
 }
 

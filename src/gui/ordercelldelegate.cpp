@@ -4,22 +4,22 @@
 #include "orders/orderlistmodel.h"
 #include "orders/rowrules.h"
 
-namespace {
-
-QColor toneColour(int tone)
+QColor OrderCellDelegate::toneColour(int tone)
 {
     switch (RowRules::Tone(tone)) {
     case RowRules::Tone::Red:
         return QColor(Qt::red);
     case RowRules::Tone::Navy:
         return QColor(0, 0, 128);
+    case RowRules::Tone::Skipped:
+        // Dark orange: readable on every row background, and unlike the red
+        // of the rows that are about to ship.
+        return QColor(191, 96, 0);
     case RowRules::Tone::Black:
         break;
     }
     return QColor(Qt::black);
 }
-
-} // namespace
 
 QColor OrderCellDelegate::selectionColour()
 {

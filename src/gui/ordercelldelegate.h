@@ -14,6 +14,8 @@ public:
     // The background of selected rows: a pale blue, set apart from the pale
     // row fills, on which every text colour of the rows stays readable.
     static QColor selectionColour();
+    // The text colour of a cell of that tone (OrderListModel::ToneRole).
+    static QColor toneColour(int tone);
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;

@@ -343,6 +343,37 @@ TEST_F(ApiEndToEnd, BatchesWithMemosVirtualGoodsRefusalAndResend)
                                         QStringLiteral("taobao.trade.memo.update")}));
 }
 
+// A row whose logistics company is not in the list is reported skipped with
+// the reason before anything is sent, and the batch ships the rest; when no
+// row is left to ship the command says why and fails.
+TEST_F(ApiEndToEnd, UnknownCompanyIsSkippedBeforeTheBatch)
+{
+    seed(3);
+    ASSERT_EQ(download().status, 0);
+    readyToShip({QStringLiteral("T003"), QStringLiteral("T001")});
+    supplier(QStringLiteral("T002"), QStringLiteral("快递"), QStringLiteral("无名快递"),
+             QStringLiteral("WM2"));
+    const QString skipped = QStringLiteral("T002\tskipped\t物流公司不在快递公司列表中: 无名快递\n");
+
+    const CliResult first = ship();
+    EXPECT_EQ(first.status, 0) << first.err.toStdString();
+    EXPECT_EQ(first.out, skipped + QStringLiteral("T003\tshipped\t\nT001\tshipped\t\n"
+                                                  "shipped 2, skipped 1\n"));
+    EXPECT_TRUE(first.err.isEmpty()) << first.err.toStdString();
+    QStringList shipped;
+    for (const QJsonValue &shipment : sim.shipments())
+        shipped << shipment[QStringLiteral("tid")].toString();
+    EXPECT_EQ(shipped, (QStringList{QStringLiteral("T003"), QStringLiteral("T001")}));
+
+    const CliResult second = ship();
+    EXPECT_EQ(second.status, 1);
+    EXPECT_EQ(second.out, skipped + QStringLiteral("shipped 0, skipped 1\n"));
+    EXPECT_EQ(second.err, QStringLiteral("parcelon-cli: 物流公司不在快递公司列表中: 无名快递 "
+                                         "(订单号: T002)\n"));
+    EXPECT_EQ(sim.shipments().size(), 2);
+    EXPECT_EQ(stored(QStringLiteral("bizOrderId='T002' and trade_status=2")), 1);
+}
+
 TEST_F(ApiEndToEnd, SellerWithoutAuthorizationIsRefused)
 {
     const QString password = QStringLiteral("p\n");

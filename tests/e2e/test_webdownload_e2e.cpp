@@ -276,6 +276,9 @@ TEST_F(WebDownloadEndToEnd, ShipThroughTheConsignPage)
     // The sold rows as the shop's list holds them; T4 is the newest, so a
     // batch meets its refusal first.
     withStore([](Database &db) {
+        // 优速快递 is not among the page's buttons here: it is chosen from the
+        // page's list of other companies.
+        db.exec(QStringLiteral("delete from TB_Logistics"));
         db.exec(QStringLiteral("insert into TB_Logistics(Company_ID,company_name,ButtonID) values"
                                " ('500','中通快递','ZTO'), ('1207','优速快递','OTHER')"));
         const struct

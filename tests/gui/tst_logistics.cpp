@@ -1,10 +1,7 @@
-#include "fixedclock.h"
 #include "logisticswindow.h"
-#include "recordingprompt.h"
 #include "recordingshell.h"
-#include "store/database.h"
-#include "store/storeopener.h"
-#include "testfolder.h"
+#include "testcontext.h"
+#include "text/csvfile.h"
 #include "text/gbk.h"
 
 #include <QAction>
@@ -35,6 +32,8 @@ private slots:
     void copySelectedRows();
     void copyWithoutSelectionLeavesClipboard();
     void exportShownRows();
+    void importReplacesTheList_data();
+    void importReplacesTheList();
     void quitCloses();
 
 private:
@@ -49,33 +48,37 @@ private:
         return found;
     }
 
-    std::unique_ptr<TestFolder> m_folder;
-    std::unique_ptr<Database> m_db;
-    std::unique_ptr<RecordingPrompt> m_prompt;
+    std::unique_ptr<TestContext> m_context;
+    RecordingShell m_shell;
     std::unique_ptr<RecordingClipboard> m_clipboard;
-    FixedClock m_clock;
+    // Short names for the context's parts.
+    TestFolder *m_folder = nullptr;
+    Database *m_db = nullptr;
+    RecordingPrompt *m_prompt = nullptr;
     std::unique_ptr<LogisticsWindow> m_window;
 };
 
 void TestLogisticsWindow::init()
 {
-    m_folder = std::make_unique<TestFolder>();
-    m_db = std::make_unique<Database>();
-    QVERIFY(openStore(*m_db, m_folder->storeFile(), defaultStorePassword()).opened);
+    m_context = std::make_unique<TestContext>();
+    m_folder = &m_context->folder;
+    m_db = &m_context->db;
+    m_prompt = &m_context->prompt;
+    // The list a new store starts with gives way to a small one of its own.
+    m_db->exec(QStringLiteral("delete from TB_Logistics"));
     insert(QStringLiteral("1"), QStringLiteral("顺丰速运"), QStringLiteral("SF"));
     insert(QStringLiteral("2"), QStringLiteral("申通快递"), QStringLiteral("STO"));
     insert(QStringLiteral("3"), QStringLiteral("O'Brien"), QStringLiteral("OB"));
     insert(QStringLiteral("4"), QStringLiteral("中通快递"), QStringLiteral("ZTO"));
-    m_prompt = std::make_unique<RecordingPrompt>();
     m_clipboard = std::make_unique<RecordingClipboard>();
-    m_window = std::make_unique<LogisticsWindow>(*m_db, *m_prompt, *m_clipboard, m_clock);
+    m_window = std::make_unique<LogisticsWindow>(
+        WindowContext{m_context->operation(), m_shell, *m_clipboard});
 }
 
 void TestLogisticsWindow::cleanup()
 {
     m_window.reset();
-    m_db.reset();
-    m_folder.reset();
+    m_context.reset();
 }
 
 void TestLogisticsWindow::insert(const QString &id, const QString &name, const QString &code)
@@ -133,6 +136,7 @@ void TestLogisticsWindow::controls()
     const std::pair<const char *, QString> buttons[] = {
         {"_LoginSource", QStringLiteral("退出")},
         {"RzToolButton1", QStringLiteral("导出")},
+        {"_ImportBaseData", QStringLiteral("导入")},
         {"RzToolButton2", QStringLiteral("搜索")},
     };
     for (const auto &[name, caption] : buttons)
@@ -260,7 +264,7 @@ void TestLogisticsWindow::exportShownRows()
     QTest::mouseClick(child<QToolButton>("RzToolButton1"), Qt::LeftButton);
 
     const QString proposed =
-        QStringLiteral("快递_csv") + m_clock.today().toString(QStringLiteral("yyyyMMdd"));
+        QStringLiteral("快递_csv") + m_context->clock.today().toString(QStringLiteral("yyyyMMdd"));
     QCOMPARE(m_prompt->proposedNames, QStringList{proposed});
     QCOMPARE(m_prompt->dialogTitles, QStringList{QStringLiteral("导出数据")});
     QCOMPARE(m_folder->read(QStringLiteral("export.csv")),
@@ -273,6 +277,54 @@ void TestLogisticsWindow::exportShownRows()
     child<QAction>("E1")->trigger();
     QVERIFY(!QFile::exists(file));
     QCOMPARE(m_prompt->shown.size(), 1);
+}
+
+// "导入" runs the base-data import: asked for, it replaces the table and the
+// list shows the new rows at once; declined, nothing changes. A failing line
+// keeps the rows before it.
+void TestLogisticsWindow::importReplacesTheList_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("confirmed");
+    QTest::addColumn<QStringList>("codes");
+    QTest::addColumn<QString>("message");
+
+    const QStringList file = {QStringLiteral("Company_ID,Company_Name,ButtonID"),
+                              QStringLiteral("102,韵达快递,YUNDA"), QStringLiteral("2,EMS,EMS")};
+    QTest::newRow("imported") << file << true
+                              << QStringList{QStringLiteral("YUNDA"), QStringLiteral("EMS")}
+                              << QStringLiteral("导入数据,请确认. 共 2 项");
+    QTest::newRow("declined") << file << false
+                              << QStringList{QStringLiteral("SF"), QStringLiteral("STO"),
+                                             QStringLiteral("OB"), QStringLiteral("ZTO")}
+                              << QStringLiteral("请确认是否要从文件导入数据?");
+    QTest::newRow("bad line") << (file + QStringList{QStringLiteral("4,韵达")}) << true
+                              << QStringList{QStringLiteral("YUNDA"), QStringLiteral("EMS")}
+                              << QStringLiteral("导入失败请检查csv文件内容是否正确.\r\n其中 2 "
+                                                "项已被导入.ERROR:第 4 行有 2 个字段, 应为 3 个");
+}
+
+void TestLogisticsWindow::importReplacesTheList()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(bool, confirmed);
+    QFETCH(QStringList, codes);
+    QFETCH(QString, message);
+
+    m_folder->write(QStringLiteral("base.csv"), CsvFile::encodeLines(lines));
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_prompt->setNextFileName(m_folder->file(QStringLiteral("base.csv")));
+    m_prompt->setNextAnswer(confirmed);
+    QTest::mouseClick(child<QToolButton>("_ImportBaseData"), Qt::LeftButton);
+
+    QCOMPARE(m_prompt->dialogTitles,
+             QStringList{QStringLiteral("导入数据-格式: Company_ID,Company_Name,ButtonID")});
+    QCOMPARE(m_prompt->lastText(), message);
+    QCOMPARE(shownCodes(), codes);
+    QCOMPARE(child<QLabel>("_PanelSource_Total")->text(),
+             QStringLiteral("当前显示: 共 %1 项").arg(codes.size()));
+    QVERIFY(!m_context->progress.visible);
 }
 
 void TestLogisticsWindow::quitCloses()

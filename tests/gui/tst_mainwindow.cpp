@@ -11,6 +11,7 @@
 #include "interfacedialog.h"
 #include "logincontroller.h"
 #include "loginpanel.h"
+#include "logistics/defaultcompanies.h"
 #include "mainmenu.h"
 #include "mainwindow.h"
 #include "messageboxprompt.h"
@@ -232,6 +233,7 @@ private slots:
     void exitEndsTheProgram();
     void apiBatchThroughTheSendButton();
     void sortDuringARequestMarksTheShippedOrder();
+    void apiBatchSkipsRowsOfUnknownCompanies();
     void cancelledBatchStaysCancelledWhileItsRequestIsInFlight();
     void ignoreErrorCaptionAndStoredValue();
     void markVirtualGoodsFromBothMenus();
@@ -841,17 +843,43 @@ void TestMainWindow::logisticsWindowAndBaseDataImport()
                    CsvFile::encodeLines({QStringLiteral("Company_ID,Company_Name,ButtonID"),
                                          QStringLiteral("505,顺丰速运,SF"),
                                          QStringLiteral("500,中通快递,ZTO")}));
+    h.folder.write(QStringLiteral("one.csv"),
+                   CsvFile::encodeLines({QStringLiteral("Company_ID,Company_Name,ButtonID"),
+                                         QStringLiteral("102,韵达快递,YUNDA")}));
+    const auto rowsOf = [](QWidget *window) {
+        return window->findChild<QAbstractItemView *>(QStringLiteral("RzListView"))
+            ->model()
+            ->rowCount();
+    };
+
+    // A new store lists the common carriers; the window's own button imports
+    // base data, without the debug view, and the list shows the result.
+    int before = -1;
+    int after = -1;
+    h.prompt.setNextFileName(h.folder.file(QStringLiteral("one.csv")));
+    whenModalOpens(h.window.get(), QStringLiteral("TfrmLogistics"),
+                   [&before, &after, rowsOf](QWidget *window) {
+                       before = rowsOf(window);
+                       QTest::mouseClick(
+                           window->findChild<QToolButton *>(QStringLiteral("_ImportBaseData")),
+                           Qt::LeftButton);
+                       after = rowsOf(window);
+                   });
+    QVERIFY(!h.find<QAction>("NImportEMS")->isVisible());
+    h.find<QAction>("N50")->trigger();
+    QCOMPARE(before, int(DefaultCompanies::companies().size()));
+    QCOMPARE(after, 1);
+    QCOMPARE(h.prompt.lastText(), QStringLiteral("导入数据,请确认. 共 1 项"));
+
+    // The hidden menu entry runs the same import.
     h.prompt.setNextFileName(h.folder.file(QStringLiteral("ems.csv")));
     h.find<QAction>("NImportEMS")->trigger();
     QCOMPARE(h.prompt.lastText(), QStringLiteral("导入数据,请确认. 共 2 项"));
     QVERIFY(!h.window->progressPanel()->isVisible());
 
     int rows = -1;
-    whenModalOpens(h.window.get(), QStringLiteral("TfrmLogistics"), [&rows](QWidget *window) {
-        rows = window->findChild<QAbstractItemView *>(QStringLiteral("RzListView"))
-                   ->model()
-                   ->rowCount();
-    });
+    whenModalOpens(h.window.get(), QStringLiteral("TfrmLogistics"),
+                   [&rows, rowsOf](QWidget *window) { rows = rowsOf(window); });
     h.find<QAction>("N50")->trigger();
     QCOMPARE(rows, 2);
 }
@@ -1024,6 +1052,49 @@ static int soldRowOf(Harness &h, const QString &order)
             return r;
     }
     return -1;
+}
+
+// A row whose logistics company is not listed is named before the batch and
+// skipped; the rest ship, the end message counts the rows, and the skipped
+// row says why in its tooltip and is no longer drawn in the ready-to-ship red.
+void TestMainWindow::apiBatchSkipsRowsOfUnknownCompanies()
+{
+    FakeTopTransport transport;
+    Harness h;
+    h.workspace.db().exec(QStringLiteral(
+        "update TB_Order_Source set logistics_company='无名快递' where bizOrderId='B1'"));
+    openApiWindow(h, transport);
+    QCOMPARE(h.sold()->GetItemCount(), 2);
+    bool finished = false;
+    QObject::connect(h.window->shipping()->batch(), &BatchShipping::finished, h.window.get(),
+                     [&finished] { finished = true; });
+
+    QTest::mouseClick(h.find<QToolButton>("_Send"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(finished, 10000);
+
+    QCOMPARE(h.prompt.shown.at(0).text,
+             QStringLiteral("物流公司不在快递公司列表中:\r\n无名快递 (订单号: S1)\r\n\r\n"
+                            "是否跳过这些订单，继续发货其余的订单?"));
+    QCOMPARE(h.prompt.shown.at(1).text, QStringLiteral("是否开始执行批量发货?  (订单数:1)"));
+    QCOMPARE(transport.methods(), QStringList{QStringLiteral("taobao.logistics.dummy.send")});
+    QCOMPARE(h.prompt.lastText(),
+             QStringLiteral("完成批量发货，请确认.\r\n已发货 1 项，跳过 1 项，此前已发货 0 项"));
+
+    auto *view = h.find<QTreeView>("_RzListViewObject");
+    const int s1 = soldRowOf(h, QStringLiteral("S1"));
+    QVERIFY(!h.sold()->isChecked(s1));
+    QCOMPARE(h.soldCell(s1, 1), QStringLiteral("买家已付款"));
+    const QString reason = QStringLiteral("物流公司不在快递公司列表中: 无名快递");
+    for (int column = 0; column < view->model()->columnCount(); ++column) {
+        const QModelIndex cell = view->model()->index(s1, column);
+        QCOMPARE(cell.data(Qt::ToolTipRole).toString(), reason);
+        QVERIFY(qobject_cast<OrderCellDelegate *>(view->itemDelegateForIndex(cell)));
+        const QColor colour =
+            OrderCellDelegate::toneColour(cell.data(OrderListModel::ToneRole).toInt());
+        QVERIFY(colour != QColor(Qt::red));
+        QVERIFY(colour != QColor(Qt::black));
+    }
+    QVERIFY(h.window->debugLog().lines().contains(QStringLiteral("SYS:跳过订单 S1: ") + reason));
 }
 
 // A click on a column header while Taobao has not yet answered: the order
@@ -1572,6 +1643,7 @@ void TestMainWindow::selectedRowsStayReadable_data()
     QTest::newRow("black") << int(RowRules::Tone::Black);
     QTest::newRow("red, ready to ship") << int(RowRules::Tone::Red);
     QTest::newRow("navy") << int(RowRules::Tone::Navy);
+    QTest::newRow("orange, skipped") << int(RowRules::Tone::Skipped);
 }
 
 void TestMainWindow::selectedRowsStayReadable()

@@ -512,14 +512,14 @@ TEST_F(ApiShippingTest, ShippingMethodFollowsVirtualGoodsAndResend)
          QStringLiteral("taobao.logistics.offline.send"),
          {QStringLiteral("company_code"), QStringLiteral("out_sid"), QStringLiteral("tid")},
          QStringLiteral("ZTO")},
-        // An empty company code is left out of the request.
-        {"unknown company",
+        // A company of the list every new store starts with.
+        {"company of the default list",
          QStringLiteral("快递"),
-         QStringLiteral("无名快递"),
+         QStringLiteral("顺丰速运"),
          false,
          QStringLiteral("taobao.logistics.offline.send"),
-         {QStringLiteral("out_sid"), QStringLiteral("tid")},
-         QString()},
+         {QStringLiteral("company_code"), QStringLiteral("out_sid"), QStringLiteral("tid")},
+         QStringLiteral("SF")},
     };
     const QStringList common = {QStringLiteral("app_key"),   QStringLiteral("format"),
                                 QStringLiteral("method"),    QStringLiteral("session"),
@@ -551,6 +551,34 @@ TEST_F(ApiShippingTest, ShippingMethodFollowsVirtualGoodsAndResend)
                          .body.mid(transport.posts.at(0).body.indexOf("&sign=") + 1)
                          .contains('&'));
     }
+}
+
+// A row whose company is not listed is named before the batch and skipped;
+// one the user checks while the batch runs gets no company code.
+TEST_F(ApiShippingTest, UnknownCompanySendsNoCode)
+{
+    Sold listed{QStringLiteral("S1")};
+    Sold unknown{QStringLiteral("S2")};
+    unknown.company = QStringLiteral("无名快递");
+    Sold later{QStringLiteral("S3")};
+    later.company = unknown.company;
+    load({listed, unknown, later});
+    model.setChecked(row(QStringLiteral("S3")), false);
+    transport.duringPost = [this](int index) {
+        if (index == 0)
+            model.setChecked(row(QStringLiteral("S3")), true);
+    };
+
+    ASSERT_EQ(run(), OperationOutcome::Status::Running);
+    ASSERT_EQ(transport.posts.size(), 2);
+    EXPECT_EQ(transport.params(0).value(QStringLiteral("tid")), QStringLiteral("S1"));
+    EXPECT_EQ(transport.params(1).value(QStringLiteral("tid")), QStringLiteral("S3"));
+    // An empty company code is left out of the request.
+    EXPECT_FALSE(transport.params(1).contains(QStringLiteral("company_code")));
+    EXPECT_TRUE(prompt.shown.at(0).text.startsWith(QStringLiteral("物流公司不在快递公司列表中:")));
+    EXPECT_FALSE(checked(QStringLiteral("S2")));
+    EXPECT_EQ(storedStatus(QStringLiteral("S2")), 2);
+    EXPECT_EQ(result.skipped, 1);
 }
 
 TEST_F(ApiShippingTest, RefusedRowStopsTheBatchOrIsSkipped)
@@ -607,8 +635,13 @@ TEST_F(ApiShippingTest, RefusedRowStopsTheBatchOrIsSkipped)
         EXPECT_EQ(result.rows.at(1).orderNumber, QStringLiteral("S2"));
         ASSERT_EQ(messages().size(), 1);
         if (c.message.isEmpty()) {
-            EXPECT_EQ(messages().at(0).text, Done);
+            EXPECT_EQ(messages().at(0).text,
+                      Done + QStringLiteral("\r\n已发货 2 项，跳过 1 项，此前已发货 0 项"));
             EXPECT_FALSE(checked(QStringLiteral("S2")));
+            // The skipped row keeps Taobao's reason as its tooltip.
+            EXPECT_EQ(model.index(row(QStringLiteral("S2")), 0).data(Qt::ToolTipRole).toString(),
+                      QStringLiteral("Remote service error,isv.logistics-offline-service-error,"
+                                     "订单状态不对"));
             EXPECT_EQ(status(QStringLiteral("S3")), Shipped);
             EXPECT_EQ(result.rows.at(1).outcome, ShippedRow::Outcome::Skipped);
             EXPECT_EQ(result.shipped, 2);

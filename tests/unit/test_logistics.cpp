@@ -32,6 +32,9 @@ LogisticsCompany company(const char *id, const char *name, const char *code)
 class LogisticsTest : public ::testing::Test, protected TestContext
 {
 protected:
+    // Each test starts from a list of its own, not the one a new store has.
+    void SetUp() override { db.exec(QStringLiteral("delete from TB_Logistics")); }
+
     void insert(const QVector<LogisticsCompany> &companies)
     {
         for (const LogisticsCompany &c : companies)
@@ -191,7 +194,11 @@ TEST_F(LogisticsTest, ExportAsksForFileAndConfirms)
 class LogisticsImportTest : public LogisticsTest
 {
 protected:
-    void SetUp() override { insert({company("old", "旧公司", "OLD")}); }
+    void SetUp() override
+    {
+        LogisticsTest::SetUp();
+        insert({company("old", "旧公司", "OLD")});
+    }
 
     // Writes `lines` (UTF-8 text) as a GBK file with CR LF and imports it,
     // answering the dialog with it.

@@ -1,3 +1,5 @@
+#include "logistics/defaultcompanies.h"
+#include "logistics/logisticsstore.h"
 #include "orders/refreshquery.h"
 #include "store/database.h"
 #include "store/storeopener.h"
@@ -96,6 +98,28 @@ TEST(StoreSchema, NewStoreHasEveryTableColumnAndSetting)
               QString());
 }
 
+// A new store can ship at once: the common carriers are listed with the codes
+// Taobao's shipping calls take, each name found as a batch looks it up.
+TEST(StoreSchema, NewStoreListsTheCommonCarriers)
+{
+    TestFolder folder;
+    Database db;
+    ASSERT_TRUE(openStore(db, folder.storeFile(), defaultStorePassword()).opened);
+
+    EXPECT_EQ(LogisticsStore(db).search(QString()), DefaultCompanies::companies());
+    const std::pair<const char *, const char *> carriers[] = {
+        {"顺丰速运", "SF"},        {"中通快递", "ZTO"},  {"圆通速递", "YTO"}, {"申通快递", "STO"},
+        {"韵达快递", "YUNDA"},     {"百世快递", "HTKY"}, {"极兔速递", "JT"},  {"EMS", "EMS"},
+        {"邮政快递包裹", "POSTB"}, {"京东快递", "JD"},   {"德邦快递", "DBL"},
+    };
+    for (const auto &[name, code] : carriers) {
+        const auto found = LogisticsStore(db).companyByName(QString::fromUtf8(name));
+        ASSERT_TRUE(found.has_value()) << name;
+        EXPECT_EQ(found->buttonId, QString::fromLatin1(code)) << name;
+        EXPECT_FALSE(found->companyId.isEmpty()) << name;
+    }
+}
+
 // A store of the older layout: no parameter 90, no nType, no authorization
 // columns, none of the three sold-order columns.
 void writeOldLayout(const QString &file, bool withSessionOnly)
@@ -151,6 +175,8 @@ TEST(StoreUpgrade, OlderLayoutGetsEveryStep)
     EXPECT_EQ(object.mid(object.size() - 3),
               (QStringList{QStringLiteral("identcode"), QStringLiteral("tag_memo"),
                            QStringLiteral("tag_color")}));
+    // The user's company list is theirs: an upgrade adds no company.
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from TB_Logistics")).toInt(), 0);
     // Existing rows get the columns' empty defaults.
     EXPECT_EQ(db.scalar(QStringLiteral("select tag_memo || '|' || identcode from TB_Order_Object"))
                   .toString(),

@@ -165,8 +165,9 @@ TEST(StoreBackup, CopyHoldsTheLatestRowsAndReplacesTheTargetWhole)
     TestFolder folder;
     Database db;
     ASSERT_TRUE(openStore(db, folder.storeFile(), defaultStorePassword()).opened);
+    db.exec(QStringLiteral("delete from TB_Logistics"));
     db.exec(QStringLiteral("insert into TB_Logistics(Company_ID, company_name) values "
-                           "('SF', '顺丰速运')"));
+                           "('T1', '测试快递')"));
     // The desktop program's connection holds the newest rows in its log;
     // the backup is made through a second connection, as the command line
     // makes it while the program runs.
@@ -182,7 +183,7 @@ TEST(StoreBackup, CopyHoldsTheLatestRowsAndReplacesTheTargetWhole)
     Database copy;
     ASSERT_TRUE(openStore(copy, target, defaultStorePassword(), StoreAccess::ReadOnly).opened);
     EXPECT_EQ(copy.scalar(QStringLiteral("select company_name from TB_Logistics")).toString(),
-              QStringLiteral("顺丰速运"));
+              QStringLiteral("测试快递"));
 
     EXPECT_THROW(other.backupTo(folder.storeFile(), defaultStorePassword()), StoreError);
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from TB_Logistics")).toInt(), 1);

@@ -38,6 +38,8 @@ QVariant OrderListModel::data(const QModelIndex &index, int role) const
         return m_layout.columns().at(column).rightAligned
                    ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                    : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::ToolTipRole:
+        return row.refusal.isEmpty() ? QVariant() : QVariant(row.refusal);
     case ToneRole:
         return int(RowRules::cellTone(side(), row, column, m_associationInUse));
     case FillRole:
@@ -160,6 +162,14 @@ void OrderListModel::setSubItem(int r, int subItem, const QString &text)
         return;
     m_rows[r].setSubItem(subItem, text);
     emit dataChanged(index(r, 0), index(r, columnCount() - 1));
+}
+
+void OrderListModel::setRefusal(int r, const QString &reason)
+{
+    if (r < 0 || r >= m_rows.size() || m_rows.at(r).refusal == reason)
+        return;
+    m_rows[r].refusal = reason;
+    emit dataChanged(index(r, 0), index(r, columnCount() - 1), {Qt::ToolTipRole, ToneRole});
 }
 
 void OrderListModel::sortByColumn(int column, bool ascending)

@@ -57,6 +57,11 @@ public:
     // Changes one sub-item of a row in place (shipping marks rows shipped).
     void setSubItem(int r, int subItem, const QString &text);
 
+    // Why a shipping batch passed row r over, shown as the row's tooltip and
+    // painted in the skipped tone; an empty text clears it. A refresh reads
+    // new rows without one.
+    void setRefusal(int r, const QString &reason);
+
     // Sorts the rows by a column, each cell's key as ListSort makes it.
     void sortByColumn(int column, bool ascending);
 

@@ -26,6 +26,8 @@ public:
 
     bool checked = false;
     int imageIndex = 0;
+    // Why the last shipping batch passed the row over; empty when it did not.
+    QString refusal;
 
     // Builds rows cell by cell, in column order; one builder serves many rows.
     class Builder

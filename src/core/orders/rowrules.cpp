@@ -31,6 +31,10 @@ Tone cellTone(OrderSide side, const OrderRow &row, int column, bool associationI
     const int status = StatusTextToCode(row.subItem(SubItem::Status).toString());
     if (side == OrderSide::Source)
         return status == TradeStatus::Shipped ? Tone::Navy : Tone::Black;
+    // A row the batch passed over still reads as ready to ship; it must not
+    // look like the rows that are about to go out.
+    if (!row.refusal.isEmpty())
+        return Tone::Skipped;
     if (isReadyToShip(status, row.subItem(SubItem::Waybill), row.subItem(SubItem::Method)))
         return Tone::Red;
     const bool supplierColumn = column == SubItem::OtherOrder + 1 ||

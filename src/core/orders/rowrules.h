@@ -20,12 +20,13 @@ bool isReadyToShip(int statusCode, QStringView waybill, QStringView method);
 // The image of a memo flag colour: 41 红色 … 45 粉红色, else 0.
 int flagImageIndex(QStringView tagColor);
 
-enum class Tone { Black, Navy, Red };
+enum class Tone { Black, Navy, Red, Skipped };
 
 // The text colour of a cell. Bought list: navy for shipped orders. Sold
-// list: red for every cell of a row ready to ship (by the row's texts, not
-// its check mark), else navy for a filled supplier column while an
-// association is in use.
+// list: the skipped tone for every cell of a row that a batch passed over
+// (it has a refusal), else red for every cell of a row ready to ship (by the
+// row's texts, not its check mark), else navy for a filled supplier column
+// while an association is in use.
 Tone cellTone(OrderSide side, const OrderRow &row, int column, bool associationInUse);
 
 // The background of a row by its position: six light colours in turn, as

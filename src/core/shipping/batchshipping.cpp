@@ -2,23 +2,44 @@
 
 #include "session/debuglog.h"
 
+#include "logistics/logisticsstore.h"
 #include "orders/orderlistmodel.h"
 #include "orders/rowrules.h"
 #include "session/progress.h"
 #include "session/prompt.h"
 #include "session/sessionstate.h"
+#include "store/storeerror.h"
 #include "text/tradestatus.h"
 
+#include <QHash>
 #include <QTimer>
 
 namespace {
 
-QString doneMessage()
+const QString LineEnd = QStringLiteral("\r\n");
+
+// How many order numbers the message lists for one company; a long list
+// ends with the count instead.
+constexpr int ListedOrdersPerCompany = 10;
+
+// A company name as the messages show it: an empty one is named as such.
+QString shownCompany(const QString &company)
 {
-    return QStringLiteral("完成批量发货，请确认.");
+    return company.trimmed().isEmpty() ? QStringLiteral("(空)") : company;
 }
 
 } // namespace
+
+QString ShippingReport::doneMessage() const
+{
+    QString text = QStringLiteral("完成批量发货，请确认.");
+    if (skipped > 0 || alreadyShipped > 0)
+        text += LineEnd + QStringLiteral("已发货 %1 项，跳过 %2 项，此前已发货 %3 项")
+                              .arg(shipped)
+                              .arg(skipped)
+                              .arg(alreadyShipped);
+    return text;
+}
 
 BatchShipping::BatchShipping(const OperationContext &context, OrderListModel &model,
                              std::unique_ptr<ShippingStep> step, QObject *parent)
@@ -54,10 +75,11 @@ OperationOutcome BatchShipping::start()
 
     pruneCheckedRows(m_model);
     LoginState &login = context().state.TLOGIN;
+    Prompt &prompt = context().prompt;
     login.SendIndex = m_model.GetItemIndex();
     if (login.SendIndex == -1) {
         const QString warning = QStringLiteral("请勾选要批量发货的订单.");
-        context().prompt.message(warning, Prompt::Icon::Warning);
+        prompt.message(warning, Prompt::Icon::Warning);
         return OperationOutcome::of(Status::Refused, 0, warning);
     }
     login.SendTotal = m_model.GetItemCount();
@@ -65,20 +87,98 @@ OperationOutcome BatchShipping::start()
     if (const auto refusal = m_step->prepare())
         return *refusal;
 
-    if (!context().prompt.ask(QStringLiteral("是否开始执行批量发货?  (订单数:") +
-                                  QString::number(login.SendTotal) + QLatin1Char(')'),
-                              Prompt::Icon::Question))
+    // A company that is not listed has no code: Taobao would refuse the
+    // row (API) or the page could not be filled in (web). The user learns
+    // it before anything is sent.
+    QList<UnknownCompanyRow> unknown;
+    try {
+        unknown = rowsWithUnknownCompany();
+    } catch (const StoreError &error) {
+        context().log.append(QStringLiteral("ERR:") + error.statement());
+        prompt.message(error.message(), Prompt::Icon::Error);
+        return OperationOutcome::of(Status::Failed, 0, error.message());
+    }
+    m_report = ShippingReport();
+    m_shippedOrders.clear();
+    if (!unknown.isEmpty()) {
+        const QString message = unknownCompanyMessage(unknown);
+        if (unknown.size() == login.SendTotal) {
+            prompt.message(message, Prompt::Icon::Warning);
+            skipUnknownCompanies(unknown);
+            return OperationOutcome::of(Status::Refused, 0, unknownCompanyText());
+        }
+        if (!prompt.ask(message + LineEnd + LineEnd +
+                            QStringLiteral("是否跳过这些订单，继续发货其余的订单?"),
+                        Prompt::Icon::Question))
+            return OperationOutcome::of(Status::Declined);
+        login.SendTotal -= int(unknown.size());
+    }
+
+    if (!prompt.ask(QStringLiteral("是否开始执行批量发货?  (订单数:") +
+                        QString::number(login.SendTotal) + QLatin1Char(')'),
+                    Prompt::Icon::Question))
         return OperationOutcome::of(Status::Declined);
 
+    skipUnknownCompanies(unknown);
+    login.SendIndex = m_model.GetItemIndex();
     // A cancel left over from an earlier operation does not end this batch
     // at its first tick: the user has just confirmed it.
     begin();
-    m_report = ShippingReport();
-    m_shippedOrders.clear();
     showPanel(1);
     login.SentCount = 0;
     m_timer->start();
     return OperationOutcome::of(Status::Running);
+}
+
+QList<BatchShipping::UnknownCompanyRow> BatchShipping::rowsWithUnknownCompany() const
+{
+    LogisticsStore store(context().db);
+    // Each name is looked up once, however many rows carry it.
+    QHash<QString, bool> listed;
+    QList<UnknownCompanyRow> unknown;
+    for (int r = 0; r < m_model.size(); ++r) {
+        if (!m_model.isChecked(r))
+            continue;
+        const OrderRow &row = m_model.row(r);
+        if (row.subItem(SubItem::Method) == RowRules::virtualGoods())
+            continue;
+        const QString company = row.subItem(SubItem::Company).toString();
+        auto known = listed.find(company);
+        if (known == listed.end())
+            known = listed.insert(company, store.companyByName(company).has_value());
+        if (!*known)
+            unknown.append({r, row.subItem(SubItem::OwnOrder).toString(), company});
+    }
+    return unknown;
+}
+
+QString BatchShipping::unknownCompanyMessage(const QList<UnknownCompanyRow> &rows)
+{
+    // Each company once, in the order its first row stands, with its rows.
+    QStringList companies;
+    QHash<QString, QStringList> orders;
+    for (const UnknownCompanyRow &row : rows) {
+        if (!orders.contains(row.company))
+            companies.append(row.company);
+        orders[row.company].append(row.orderNumber);
+    }
+    QString text = unknownCompanyText() + QLatin1Char(':');
+    for (const QString &company : companies) {
+        const QStringList &numbers = orders.value(company);
+        QString listed = numbers.mid(0, ListedOrdersPerCompany).join(QStringLiteral(", "));
+        if (numbers.size() > ListedOrdersPerCompany)
+            listed += QStringLiteral(" 等, 共 %1 项").arg(numbers.size());
+        text += LineEnd + shownCompany(company) + QStringLiteral(" (订单号: ") + listed +
+                QLatin1Char(')');
+    }
+    return text;
+}
+
+void BatchShipping::skipUnknownCompanies(const QList<UnknownCompanyRow> &rows)
+{
+    for (const UnknownCompanyRow &row : rows)
+        skip(row.row, row.orderNumber,
+             unknownCompanyText() + QStringLiteral(": ") + shownCompany(row.company));
 }
 
 ShippingRow BatchShipping::readRow(int r) const
@@ -121,13 +221,34 @@ void BatchShipping::record(const ShippedRow &row)
     emit rowFinished(row);
 }
 
+void BatchShipping::skip(int r, const QString &orderNumber, const QString &reason)
+{
+    context().log.append(QStringLiteral("SYS:跳过订单 ") + orderNumber + QStringLiteral(": ") +
+                         reason);
+    if (r >= 0) {
+        m_model.setChecked(r, false);
+        m_model.setRefusal(r, reason);
+    }
+    record({orderNumber, ShippedRow::Outcome::Skipped, reason});
+    ++m_report.skipped;
+}
+
+void BatchShipping::markShipped(int r)
+{
+    if (r < 0)
+        return;
+    m_model.setChecked(r, false);
+    m_model.setRefusal(r, QString());
+    m_model.setSubItem(r, SubItem::Status, StatusCodeToText(TradeStatus::Shipped));
+}
+
 void BatchShipping::endWithDoneMessage()
 {
     const QString caption = m_step->finalCaption();
     if (!caption.isEmpty())
         context().progress.setCaption(caption);
     context().progress.hide();
-    context().prompt.message(doneMessage(), Prompt::Icon::Information);
+    context().prompt.message(m_report.doneMessage(), Prompt::Icon::Information);
     finish(OperationOutcome::of(OperationOutcome::Status::Done, m_report.shipped));
 }
 
@@ -151,11 +272,7 @@ void BatchShipping::shipNextRow()
     // One sold order listed on two rows (matched by two bought orders) is
     // shipped once: its later rows are unchecked and passed over.
     if (m_shippedOrders.contains(row.orderNumber)) {
-        context().log.append(QStringLiteral("SYS:订单已在本批发货,跳过:") + row.orderNumber);
-        m_model.setChecked(login.SendIndex, false);
-        record({row.orderNumber, ShippedRow::Outcome::Skipped,
-                QStringLiteral("同一订单已在本批发货")});
-        ++m_report.skipped;
+        skip(login.SendIndex, row.orderNumber, QStringLiteral("同一订单已在本批发货"));
         login.SendIndex = m_model.GetItemIndex();
         if (login.SendIndex == -1) {
             endWithDoneMessage();
@@ -184,10 +301,7 @@ void BatchShipping::shipNextRow()
             finish(OperationOutcome::of(Status::Failed, m_report.shipped, result.reason));
             return;
         }
-        record({row.orderNumber, ShippedRow::Outcome::Skipped, result.reason});
-        ++m_report.skipped;
-        if (r >= 0)
-            m_model.setChecked(r, false);
+        skip(r, row.orderNumber, result.reason);
         break;
     case ShippingStepResult::Outcome::Failed:
         prompt.message(result.message, result.icon);
@@ -198,8 +312,10 @@ void BatchShipping::shipNextRow()
         // Taobao has shipped the order, but the store does not know it: the
         // batch stops here with the panel shown, so the user sees where it
         // ended.
-        if (r >= 0)
+        if (r >= 0) {
             m_model.setChecked(r, false);
+            m_model.setRefusal(r, QString());
+        }
         prompt.message(result.message, result.icon);
         record({row.orderNumber, ShippedRow::Outcome::Shipped, QString()});
         ++m_report.shipped;
@@ -212,19 +328,13 @@ void BatchShipping::shipNextRow()
     case ShippingStepResult::Outcome::AlreadyShipped:
         // A shipment Taobao took before (its answer was lost): the order is
         // served, and counted apart.
-        if (r >= 0) {
-            m_model.setChecked(r, false);
-            m_model.setSubItem(r, SubItem::Status, StatusCodeToText(TradeStatus::Shipped));
-        }
+        markShipped(r);
         ++m_report.alreadyShipped;
         m_shippedOrders.insert(row.orderNumber);
         record({row.orderNumber, ShippedRow::Outcome::Shipped, result.reason});
         break;
     case ShippingStepResult::Outcome::Shipped:
-        if (r >= 0) {
-            m_model.setChecked(r, false);
-            m_model.setSubItem(r, SubItem::Status, StatusCodeToText(TradeStatus::Shipped));
-        }
+        markShipped(r);
         record({row.orderNumber, ShippedRow::Outcome::Shipped, QString()});
         ++m_report.shipped;
         m_shippedOrders.insert(row.orderNumber);

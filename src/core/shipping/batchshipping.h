@@ -30,6 +30,10 @@ struct ShippingReport
     int shipped = 0;
     int skipped = 0;
     int alreadyShipped = 0; // shipped before on Taobao, now recorded as such
+
+    // "完成批量发货，请确认."; when a row was skipped or had been shipped
+    // before, a second line with the counts: "已发货 N 项，跳过 M 项，此前已发货 K 项".
+    QString doneMessage() const;
 };
 
 // Ships the checked rows of the sold list one after the other, one row per
@@ -38,6 +42,13 @@ struct ShippingReport
 // checked, so rows the user checks or unchecks during the batch count. A
 // shipped row is unchecked and shows "卖家已发货"; a refused row stops the
 // batch, or is unchecked and skipped under "忽略发货错误".
+//
+// Before the confirmation, the checked rows whose logistics company is not in
+// the company list are named in one message: the user either skips them and
+// ships the rest, or stops. Virtual goods need no company.
+//
+// A skipped row keeps its reason as the row's refusal (its tooltip) and in
+// the debug log.
 //
 // `finished` reports Done (no checked row left), Cancelled (the cancel button,
 // where the step ends on it) or Failed (a refusal or a store error stopped
@@ -62,9 +73,11 @@ public:
         m_options = [options] { return options; };
     }
 
-    // Prunes the checked rows, lets the step prepare, asks, and starts the
-    // batch. Running when it started; otherwise Busy, Refused (nothing left
-    // to ship, or the step refused; warned), Declined, or Failed.
+    // Prunes the checked rows, lets the step prepare, checks the rows'
+    // logistics companies, asks, and starts the batch. Running when it
+    // started; otherwise Busy, Refused (nothing left to ship, the step
+    // refused, or no checked row has a listed company; warned), Declined (a
+    // question answered No), or Failed (the company list could not be read).
     OperationOutcome start();
 
     const ShippingReport &report() const { return m_report; }
@@ -75,14 +88,38 @@ public:
     // unless virtual goods, or a status other than paid.
     static void pruneCheckedRows(OrderListModel &model);
 
+    // The start of the message that names the rows whose logistics company
+    // is not in the company list, and of each such row's refusal.
+    static QString unknownCompanyText() { return QStringLiteral("物流公司不在快递公司列表中"); }
+
 signals:
     // A row is done with (shipped, skipped or failed), as soon as it is: a
     // batch that is killed still leaves a record of what went out.
     void rowFinished(const ShippedRow &row);
 
 private:
+    // A checked row whose logistics company is not in the company list.
+    struct UnknownCompanyRow
+    {
+        int row;
+        QString orderNumber;
+        QString company;
+    };
+    // The checked rows, other than virtual goods, whose company is not
+    // listed, in list order. Throws StoreError.
+    QList<UnknownCompanyRow> rowsWithUnknownCompany() const;
+    // The message naming each unknown company once with its rows.
+    static QString unknownCompanyMessage(const QList<UnknownCompanyRow> &rows);
+    // Unchecks the rows and reports them skipped.
+    void skipUnknownCompanies(const QList<UnknownCompanyRow> &rows);
+
     // Adds a row to the report and says so.
     void record(const ShippedRow &row);
+    // Unchecks row r (when it is still there), reports it skipped for
+    // `reason` and keeps the reason on the row and in the debug log.
+    void skip(int r, const QString &orderNumber, const QString &reason);
+    // Unchecks row r (when it is still there) and shows it shipped.
+    void markShipped(int r);
     void shipNextRow();
     ShippingRow readRow(int row) const;
     // The list row holding `shipped` now: found by its store key.

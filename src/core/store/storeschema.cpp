@@ -1,6 +1,7 @@
 #include "storeschema.h"
 
 #include "database.h"
+#include "logistics/defaultcompanies.h"
 #include "textmatch.h"
 #include "transaction.h"
 
@@ -69,6 +70,9 @@ void create(Database &db)
                                " Company_ID nvarchar(64),\r\n"
                                " company_name nvarchar(100),\r\n"
                                " ButtonID nvarchar(64))"));
+        // A new store can ship at once: it starts with the common carriers.
+        // An existing store's list is the user's and is never touched.
+        DefaultCompanies::insert(db);
         db.exec(QStringLiteral("create table _Account (\r\n"
                                " uniqid integer primary key autoincrement,\r\n"
                                " ntype integer,\r\n"

@@ -1,5 +1,7 @@
 #include "appsettings.h"
 
+#include "privatefile.h"
+
 #include <QFile>
 #include <QSettings>
 #include <QStringList>
@@ -145,16 +147,8 @@ AppSettings AppSettings::load(const QString &iniFile)
 
 bool AppSettings::save(const QString &iniFile, QString *errorMessage) const
 {
-    // Create the file owner-only before anything is written into it.
-    QFile file(iniFile);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate,
-                   QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        if (errorMessage)
-            *errorMessage = file.errorString();
+    if (!resetPrivateFile(iniFile, errorMessage))
         return false;
-    }
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.close();
 
     AppSettings copy = *this;
     QSettings out(iniFile, QSettings::IniFormat);

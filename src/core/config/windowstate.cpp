@@ -1,5 +1,7 @@
 #include "windowstate.h"
 
+#include "privatefile.h"
+
 #include <QFile>
 #include <QSettings>
 
@@ -70,16 +72,8 @@ void WindowStateFile::setList(OrderSide side, const ListViewState &state)
 
 bool WindowStateFile::save(QString *errorMessage) const
 {
-    // Create the file owner-only before anything is written into it.
-    QFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate,
-                   QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        if (errorMessage)
-            *errorMessage = file.errorString();
+    if (!resetPrivateFile(m_path, errorMessage))
         return false;
-    }
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.close();
 
     QSettings out(m_path, QSettings::IniFormat);
     for (OrderSide side : {OrderSide::Source, OrderSide::Object}) {

@@ -162,7 +162,6 @@ download_shot() {
     sleep 3
     xdotool mousemove --window "$(main_window)" 268 70 click 1     # 登录 (bought side)
     sleep 3
-    # The window may have been made anew for the embedded browser: look again.
     xdotool mousemove --window "$(main_window)" 364 70 click 1     # 下载订单(买)
     sleep 1.5
     xdotool key Return          # 是

@@ -1,6 +1,7 @@
 #include "tradesdownload.h"
 
 #include "config/appsettings.h"
+#include "orders/listoperations.h"
 #include "sellerauthorization.h"
 #include "session/debuglog.h"
 #include "session/progress.h"
@@ -200,17 +201,11 @@ void TradesDownload::storeTrades()
     try {
         Transaction transaction(db);
         if (!m_incomplete) {
-            // Every page came: the trades replace the stored orders (also
-            // those an earlier version kept under the whole account name).
-            // Owner names compare as the store compares names: letter case
-            // and trailing blanks aside.
-            Statement remove = db.prepare(
-                QStringLiteral("delete from TB_Order_Object where %1 or %2")
-                    .arg(TextMatch::equal(QStringLiteral("seller_nick"), QStringLiteral("?")),
-                         TextMatch::equal(QStringLiteral("seller_nick"), QStringLiteral("?"))),
-                {owner, login.ObjectName});
-            lastStatement = remove.expandedSql();
-            remove.exec();
+            // Every page came: the trades replace the stored orders of the
+            // shop, deleted as "删除所有项" deletes them.
+            lastStatement =
+                QStringLiteral("delete from TB_Order_Object (account %1)").arg(login.ObjectName);
+            ListOperations::deleteAccountRows(db, OrderSide::Object, login.ObjectName);
         }
         Statement update = db.prepare(
             QStringLiteral(

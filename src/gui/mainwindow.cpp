@@ -17,6 +17,7 @@
 #include "orderlistcontroller.h"
 #include "orderlistview.h"
 #include "orders/listoperations.h"
+#include "orders/listprefetch.h"
 #include "orders/orderlistmodel.h"
 #include "ordersidepanel.h"
 #include "platform/appinfo.h"
@@ -369,6 +370,30 @@ void MainWindow::firstShow()
     m_object->setAssociationMode(mode);
     m_shipping->setIgnoreErrors(ignoreErrors);
     m_timerLogin->start();
+    startListPrefetch();
+}
+
+void MainWindow::startListPrefetch()
+{
+    // The accounts GetUserList will pick, with the dates and options just
+    // set: the lists the start-up will show, read while TimerLogin runs. A
+    // store that cannot be read here is read (and its error shown) by the
+    // start-up refresh itself.
+    Database &db = m_workspace.db();
+    if (db.isReadOnly())
+        return;
+    try {
+        const AccountChoices choices = ::GetUserList(db);
+        const QString password = m_workspace.storePassword();
+        if (GetIntParameter(db, ParameterKey::BoughtSideShown, 1) != 0)
+            m_sourcePrefetch = std::make_unique<ListPrefetch>(
+                db, password, m_sourcePanel->filter(shopNameOf(choices.buyerName())));
+        m_objectPrefetch = std::make_unique<ListPrefetch>(
+            db, password, m_objectPanel->filter(shopNameOf(choices.sellerName())));
+    } catch (const StoreError &) {
+        m_sourcePrefetch.reset();
+        m_objectPrefetch.reset();
+    }
 }
 
 void MainWindow::TimerLoginTimer()
@@ -376,9 +401,17 @@ void MainWindow::TimerLoginTimer()
     m_timerLogin->stop();
     m_tray->setContextMenu(nullptr);
 
+    // Rows read ahead stand for the store only while nothing was written to
+    // it; the choice below is the start-up's first write.
+    for (std::unique_ptr<ListPrefetch> *prefetch : {&m_sourcePrefetch, &m_objectPrefetch}) {
+        if (*prefetch && !(*prefetch)->storeUnchanged())
+            prefetch->reset();
+    }
     InterfaceChoice choice(m_workspace.db(), m_prompt);
     InterfaceType chosen = InterfaceType::WebPages;
     if (!m_chooser->choose(choice, &chosen)) {
+        m_sourcePrefetch.reset();
+        m_objectPrefetch.reset();
         emit startupCancelled();
         close();
         return;
@@ -401,9 +434,12 @@ void MainWindow::TimerLoginTimer()
     if (m_state.interfaceType == InterfaceType::TopApi)
         adaptToApiMode();
     if (m_boughtShown)
-        m_source->RefreshData();
-    m_object->RefreshData();
+        m_source->refreshWith(m_sourcePrefetch.get());
+    m_object->refreshWith(m_objectPrefetch.get());
+    m_sourcePrefetch.reset();
+    m_objectPrefetch.reset();
     m_tray->setContextMenu(m_trayMenu);
+    emit startupFinished();
 }
 
 void MainWindow::adaptToApiMode()

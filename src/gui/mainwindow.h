@@ -13,6 +13,7 @@ class BrowserPanel;
 class Clipboard;
 class Clock;
 class InterfaceChooser;
+class ListPrefetch;
 class LoginController;
 class LoginPanel;
 class ConfigDialog;
@@ -95,6 +96,9 @@ public:
 signals:
     // The user ended the program at the interface choice.
     void startupCancelled();
+    // The interface was chosen and the lists were read: the window is ready
+    // for work.
+    void startupFinished();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -108,6 +112,7 @@ private:
     void buildTray();
     void connectMenu();
     void firstShow();
+    void startListPrefetch();
     // The look the user left: window geometry, splitter, each list's
     // columns and sort, kept in the data folder between runs.
     void restoreLook();
@@ -143,6 +148,10 @@ private:
     Clipboard &m_clipboard;
     const Clock &m_clock;
     std::unique_ptr<InterfaceChooser> m_ownChooser;
+    // Both lists read ahead while the window waits for the start-up choice;
+    // gone once the start-up refreshes took them.
+    std::unique_ptr<ListPrefetch> m_sourcePrefetch;
+    std::unique_ptr<ListPrefetch> m_objectPrefetch;
     InterfaceChooser *m_chooser;
     std::unique_ptr<WindowContext> m_context;
     AccountAdminWindow *m_accounts = nullptr;

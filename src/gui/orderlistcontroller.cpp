@@ -105,10 +105,15 @@ void OrderListController::connectCommands()
 
 void OrderListController::RefreshData()
 {
+    refreshWith(nullptr);
+}
+
+void OrderListController::refreshWith(ListPrefetch *prefetch)
+{
     const LoginState &login = m_context.state.TLOGIN;
     const QString shop = side() == OrderSide::Source ? login.SourceShop : login.ObjectShop;
     OrderListRefresh refresh(m_context);
-    if (refresh.RefreshData(m_panel->filter(shop), *m_model).ran()) {
+    if (refresh.RefreshData(m_panel->filter(shop), *m_model, prefetch).ran()) {
         keepSort();
         updateTotal();
     }

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QStringList>
 
+class ListPrefetch;
 class OrderListModel;
 class OrderSidePanel;
 class StoreError;
@@ -25,6 +26,9 @@ public:
 
     // RefreshData of this side.
     void RefreshData();
+    // The same, showing the rows read ahead when they are the ones it would
+    // read.
+    void refreshWith(ListPrefetch *prefetch);
 
     // Fills the account picker without running its change handler; the
     // stored password texts are its companion list (same positions).

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <random>
+
 namespace {
 
 QString q(const char *utf8)
@@ -104,6 +107,55 @@ TEST(DateTimeToText, TwentyFourHourClock)
 {
     EXPECT_EQ(DateTimeToText(QDateTime(QDate(2013, 5, 2), QTime(20, 9, 1))),
               q("2013-05-02 20:09:01"));
+}
+
+// The lists' amounts are written without QString::number where that gives
+// the same text: every value written fast must read exactly as Qt writes it,
+// and the values where the two roundings part are left to Qt.
+TEST(AmountChars, WritesWhatQtWritesOrLeavesItToQt)
+{
+    const struct
+    {
+        double value;
+        bool fast;
+    } cases[] = {
+        {9.9, true},
+        {12.34, true},
+        {2.675, true},
+        {1.005, true},
+        {99.995, true},
+        {-3.5, true},
+        {-1.5e-7, true},
+        {123456.78, true},
+        {0.125, false},
+        {-0.125, false},
+        {79516.625, false},
+        {0.375, false},
+        {0.0, false},
+        {-0.0, false},
+        {1e300, false},
+        {std::numeric_limits<double>::quiet_NaN(), false},
+        {std::numeric_limits<double>::infinity(), false},
+    };
+    for (const auto &c : cases) {
+        char buffer[AmountCharsSize];
+        const int length = AmountChars(c.value, buffer);
+        EXPECT_EQ(length >= 0, c.fast) << c.value;
+        if (length >= 0) {
+            EXPECT_EQ(QLatin1String(buffer, length), QString::number(c.value, 'f', 2)) << c.value;
+        }
+    }
+
+    // Prices in cents and in thousandths, as stores and imports hold them.
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 200000; ++i) {
+        const double value = double(random() % 100000000) / (i % 2 ? 100.0 : 1000.0);
+        char buffer[AmountCharsSize];
+        const int length = AmountChars(value, buffer);
+        if (length >= 0) {
+            ASSERT_EQ(QLatin1String(buffer, length), QString::number(value, 'f', 2)) << value;
+        }
+    }
 }
 
 } // namespace

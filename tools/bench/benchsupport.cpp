@@ -101,11 +101,11 @@ void resetPeakMemory()
 }
 
 qint64 runSqlcipherShell(const QString &storeFile, const QString &password,
-                         const QString &statements, QString *errorMessage)
+                         const QString &statements, QString *errorMessage, const QString &output)
 {
     QString script = QStringLiteral("PRAGMA key = '%1';\nPRAGMA cipher_page_size = 4096;\n")
                          .arg(QString(password).replace(QLatin1Char('\''), QStringLiteral("''")));
-    script += QStringLiteral(".output /dev/null\n") + statements + QLatin1Char('\n');
+    script += QStringLiteral(".output %1\n").arg(output) + statements + QLatin1Char('\n');
 
     QProcess shell;
     shell.setProcessChannelMode(QProcess::SeparateChannels);

@@ -71,9 +71,11 @@ bool generateDataSet(const WorkFolder &work, const DataSetOptions &options, QStr
                      QString *error);
 
 // Runs the sqlcipher shell on a store: keys it as the program does, sends the
-// statements and returns the elapsed milliseconds, or -1 with a message.
+// statements with their results going to `output`, and returns the elapsed
+// milliseconds from the shell's start to its end, or -1 with a message.
 qint64 runSqlcipherShell(const QString &storeFile, const QString &password,
-                         const QString &statements, QString *errorMessage);
+                         const QString &statements, QString *errorMessage,
+                         const QString &output = QStringLiteral("/dev/null"));
 
 // "ok" or "MISSED" for a figure against its target.
 QString verdict(bool met);

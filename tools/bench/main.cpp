@@ -9,9 +9,12 @@
 #include "datasetgenerator.h"
 #include "pagefuzzbenchmark.h"
 #include "refreshbenchmark.h"
+#include "speedbenchmark.h"
+#include "startupbenchmark.h"
 #include "storeloader.h"
 #include "webloginbenchmark.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -44,8 +47,17 @@ int runLoad(const QStringList &arguments);
 int runRefresh(const QStringList &arguments);
 int runImport(const QStringList &arguments);
 int runExport(const QStringList &arguments);
+int runSpeed(const QStringList &arguments);
+int runStartup(const QStringList &arguments);
 
 const Subcommand subcommands[] = {
+    {"speed", "speed [--orders N] [--seed S] [--work DIR] [--runs R] [--suite yes|no]", runSpeed,
+     "Every speed figure in one run, each the best of R runs (default 3) on a store of N\n"
+     "orders a side (default 100000): the list refresh in every association mode against\n"
+     "the sqlcipher shell's same SELECT written as CSV (its start and key taken off), the\n"
+     "CSV export through parcelon-cli against the shell's CSV output (both with their\n"
+     "process start), the export from a filled list, the desktop program's start and,\n"
+     "unless --suite no, the README's test command on this build tree."},
     {"generate", "generate --orders N [--seed S] --out DIR", runGenerate,
      "Writes DIR/bought.csv and DIR/sold.csv, N orders each, in the import format (GBK,\n"
      "CR LF, a header line); the same seed gives the same files. The files name no\n"
@@ -60,6 +72,13 @@ const Subcommand subcommands[] = {
     {"refresh", "refresh [--orders N] [--seed S] [--work DIR] [--mode M]", runRefresh},
     {"import", "import [--orders N] [--seed S] [--work DIR]", runImport},
     {"export", "export [--orders N] [--seed S] [--work DIR]", runExport},
+    {"startup", "startup [--orders N] [--seed S] [--work DIR] [--runs R]", runStartup,
+     "Times the desktop program's start on a store of N orders a side: process start to\n"
+     "the main window shown, and to both lists filled after the interface choice, which\n"
+     "is answered at once. Runs offscreen unless QT_QPA_PLATFORM says otherwise."},
+    {"startup-window", "startup-window --data-dir DIR", StartupBenchmark::runWindow,
+     "The timed program of \"startup\": starts the desktop program on DIR, prints when its\n"
+     "window was shown, the choice asked and the lists filled, and ends."},
     {"weblogin", "weblogin [--runs N]", WebLoginBenchmark::run},
     {"pagefuzz", "pagefuzz [--pages N] [--seed S]", PageFuzzBenchmark::run},
 };
@@ -156,21 +175,53 @@ int runExport(const QStringList &arguments)
     return CsvBenchmark::runExport(*options) == 0 ? exitOk : exitFailure;
 }
 
+int runSpeed(const QStringList &arguments)
+{
+    QString error;
+    const std::optional<SpeedBenchmark::Options> options =
+        SpeedBenchmark::parseArguments(arguments, &error);
+    if (!options)
+        return usageError(error, "speed");
+    return SpeedBenchmark::run(*options) == 0 ? exitOk : exitFailure;
+}
+
+int runStartup(const QStringList &arguments)
+{
+    std::optional<BenchOptions> parsed;
+    QString error;
+    const std::optional<BenchSupport::DataSetOptions> dataSet =
+        BenchSupport::parseDataSetOptions(arguments, {QStringLiteral("--runs")}, &error, &parsed);
+    const std::optional<int> runs =
+        dataSet ? parsed->integer(QStringLiteral("--runs"), 3, 1, 100, &error) : std::nullopt;
+    if (!runs)
+        return usageError(error, "startup");
+    SpeedBenchmark::Options options;
+    static_cast<BenchSupport::DataSetOptions &>(options) = *dataSet;
+    options.runs = *runs;
+    return SpeedBenchmark::runStartupOnly(options) == 0 ? exitOk : exitFailure;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     // The web login runs the browser engine, which needs a graphical
-    // application object; offscreen, nothing is shown.
+    // application object; offscreen, nothing is shown. The start-up run is
+    // the desktop program itself, with its widgets.
     const bool browsers = argc > 1 && std::strcmp(argv[1], "weblogin") == 0;
+    const bool window = argc > 1 && std::strcmp(argv[1], "startup-window") == 0;
     if (browsers) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     }
-    const std::unique_ptr<QCoreApplication> app =
-        browsers ? std::make_unique<QGuiApplication>(argc, argv)
-                 : std::make_unique<QCoreApplication>(argc, argv);
+    std::unique_ptr<QCoreApplication> app;
+    if (window)
+        app = std::make_unique<QApplication>(argc, argv);
+    else if (browsers)
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    else
+        app = std::make_unique<QCoreApplication>(argc, argv);
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.isEmpty())
         return usageError(QStringLiteral("no command given"), nullptr);

@@ -24,6 +24,21 @@ void showWriteError(Prompt &prompt, const QString &error)
     prompt.message(error, Prompt::Icon::Error, AppInfo::title());
 }
 
+QString exportHeaderLine(const OrderListModel &model)
+{
+    return model.layout().exportHeader().join(QLatin1Char(','));
+}
+
+// Appends one row's export line, without its line end.
+void appendExportLine(QString &text, const OrderRow &row, int columns)
+{
+    for (int c = 1; c < columns; ++c) {
+        if (c > 1)
+            text += QLatin1Char(',');
+        CsvFile::appendField(text, row.cell(c));
+    }
+}
+
 } // namespace
 
 QStringList exportLines(const OrderListModel &model)
@@ -32,19 +47,10 @@ QStringList exportLines(const OrderListModel &model)
     const int rows = model.size();
     QStringList lines;
     lines.reserve(rows + 1);
-    lines.append(model.layout().exportHeader().join(QLatin1Char(',')));
+    lines.append(exportHeaderLine(model));
     for (int r = 0; r < rows; ++r) {
-        const OrderRow &row = model.row(r);
-        qsizetype length = columns;
-        for (int c = 1; c < columns; ++c)
-            length += row.cell(c).size();
         QString line;
-        line.reserve(length);
-        for (int c = 1; c < columns; ++c) {
-            if (c > 1)
-                line += QLatin1Char(',');
-            CsvFile::appendField(line, row.cell(c));
-        }
+        appendExportLine(line, model.row(r), columns);
         lines.append(line);
     }
     return lines;
@@ -80,8 +86,20 @@ QString templateDoneMessage()
 
 bool writeExportFile(const OrderListModel &model, const QString &fileName, QString *error)
 {
-    if (CsvFile::writeLines(fileName, exportLines(model), error))
-        return true;
+    // The lines go to the file as they are made: a list of a hundred
+    // thousand rows is never held a second time as text.
+    CsvFile::LineWriter writer(fileName);
+    if (writer.open(error)) {
+        writer.line() += exportHeaderLine(model);
+        writer.endLine();
+        const int columns = model.columnCount();
+        for (int r = 0, rows = model.size(); r < rows; ++r) {
+            appendExportLine(writer.line(), model.row(r), columns);
+            writer.endLine();
+        }
+        if (writer.commit(error))
+            return true;
+    }
     *error = writeFailure(fileName, *error);
     return false;
 }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "orderrow.h"
 #include "refreshquery.h"
 #include "session/longoperation.h"
 
+#include <QVector>
+
+class ListPrefetch;
 class OrderListModel;
 
 // RefreshData: reloads one order list from the store with the side's
@@ -17,11 +21,20 @@ public:
 
     // Busy when another operation runs; otherwise Done, Cancelled or Failed
     // (a store error was shown), with the rows now in the list as count.
-    OperationOutcome RefreshData(const ListFilter &filter, OrderListModel &model);
+    // With rows read ahead for the same statement, those are shown instead
+    // of reading the store again.
+    OperationOutcome RefreshData(const ListFilter &filter, OrderListModel &model,
+                                 ListPrefetch *prefetch = nullptr);
 
     // "当前显示: 共 n 项": the total bar's caption.
     static QString totalCaption(int rows);
     // The total bar's caption with the ticked rows beside the total:
     // "当前显示: 共 n 项  已勾选 m 项".
     static QString totalCaption(int rows, int checked);
+
+private:
+    // Runs the statement and reads its rows; Cancelled when the user stopped
+    // it (the rows read so far stay). Throws StoreError.
+    OperationOutcome::Status readRows(OrderSide side, const QString &statement,
+                                      QVector<OrderRow> *rows);
 };

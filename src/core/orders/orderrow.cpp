@@ -35,9 +35,35 @@ OrderRow::Builder &OrderRow::Builder::add(const QChar *text, qsizetype length)
 {
     if (m_count < MaxCells) {
         m_text.append(text, length);
-        m_ends[m_count++] = quint32(m_text.size());
+        endCell();
     }
     return *this;
+}
+
+OrderRow::Builder &OrderRow::Builder::add(QLatin1StringView text)
+{
+    if (m_count < MaxCells) {
+        m_text.append(text);
+        endCell();
+    }
+    return *this;
+}
+
+OrderRow::Builder &OrderRow::Builder::addUtf8(const char *text, qsizetype length)
+{
+    if (m_count < MaxCells) {
+        const qsizetype start = m_text.size();
+        m_text.resize(start + m_utf8.requiredSpace(length));
+        const QChar *end = m_utf8.appendToBuffer(m_text.data() + start, {text, length});
+        m_text.resize(end - m_text.constData());
+        endCell();
+    }
+    return *this;
+}
+
+void OrderRow::Builder::endCell()
+{
+    m_ends[m_count++] = quint32(m_text.size());
 }
 
 OrderRow OrderRow::Builder::take()

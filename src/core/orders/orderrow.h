@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringDecoder>
 #include <QStringView>
 
 #include <array>
@@ -36,9 +37,15 @@ public:
         explicit Builder(qsizetype expectedChars = 256);
         Builder &add(QStringView text);
         Builder &add(const QChar *text, qsizetype length);
+        Builder &add(QLatin1StringView text);
+        // Decodes UTF-8 (as the store keeps text) straight into the row.
+        Builder &addUtf8(const char *text, qsizetype length);
         OrderRow take();
 
     private:
+        void endCell();
+
+        QStringDecoder m_utf8{QStringDecoder::Utf8, QStringConverter::Flag::Stateless};
         QString m_text;
         std::array<quint32, MaxCells> m_ends{};
         int m_count = 0;
@@ -49,3 +56,7 @@ private:
     std::array<quint32, MaxCells> m_ends{};
     int m_count = 0;
 };
+
+// A row moves as its bytes: growing a list of rows copies memory instead of
+// moving each row.
+Q_DECLARE_TYPEINFO(OrderRow, Q_RELOCATABLE_TYPE);

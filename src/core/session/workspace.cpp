@@ -26,6 +26,10 @@ bool Workspace::start(const QString &explicitFolder, const QString &programFolde
             Prompt::Icon::Error, errorCaption);
         return false;
     }
-    const PasswordCipher cipher(m_settings.cipher);
-    return StartStore(m_db, m_folder.storeFile(), cipher.storePassword(), prompt, access);
+    return StartStore(m_db, m_folder.storeFile(), storePassword(), prompt, access);
+}
+
+QString Workspace::storePassword() const
+{
+    return PasswordCipher(m_settings.cipher).storePassword();
 }

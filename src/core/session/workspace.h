@@ -27,6 +27,8 @@ public:
     const DataFolder &folder() const { return m_folder; }
     const AppSettings &settings() const { return m_settings; }
     Database &db() { return m_db; }
+    // The key of the store, for a second connection to it.
+    QString storePassword() const;
 
 private:
     DataFolder m_folder;

@@ -71,7 +71,9 @@ sqlite3 *openConnection(const QString &file, int flags)
 {
     sqlite3 *db = nullptr;
     const QByteArray name = QFileInfo(file).absoluteFilePath().toUtf8();
-    if (sqlite3_open_v2(name.constData(), &db, flags, nullptr) != SQLITE_OK) {
+    // A connection is used only by the thread that opened it, so SQLite need
+    // not lock it around every call; a list refresh makes millions of calls.
+    if (sqlite3_open_v2(name.constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         const QString message = errorText(db);
         sqlite3_close(db);
         throw StoreError(message);
@@ -271,6 +273,16 @@ qint64 Database::lastInsertId() const
 int Database::changes() const
 {
     return m_db ? sqlite3_changes(m_db) : 0;
+}
+
+QString Database::writeMark()
+{
+    requireOpen();
+    // data_version moves on commits of other connections, the change count
+    // on this connection's own writes.
+    return QStringLiteral("%1/%2")
+        .arg(scalar(QStringLiteral("PRAGMA data_version")).toLongLong())
+        .arg(sqlite3_total_changes(m_db));
 }
 
 bool Database::inTransaction() const

@@ -55,6 +55,10 @@ public:
 
     qint64 lastInsertId() const;
     int changes() const;
+    // A mark that moves whenever a row of the store changes, through this
+    // connection or any other (another program on the same file included):
+    // two equal marks mean nothing was written in between.
+    QString writeMark();
 
     // Whether a transaction is open on the connection (see Transaction).
     bool inTransaction() const;

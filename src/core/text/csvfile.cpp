@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 namespace CsvFile {
 
@@ -293,14 +294,71 @@ bool readRecords(const QString &fileName, QStringList *records, QString *error)
 
 bool writeLines(const QString &fileName, const QStringList &lines, QString *error)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
+    LineWriter writer(fileName);
+    if (!writer.open(error))
         return false;
+    for (const QString &line : lines) {
+        writer.line() += line;
+        writer.endLine();
     }
-    const QByteArray bytes = encodeLines(lines);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = file.errorString();
+    return writer.commit(error);
+}
+
+namespace {
+
+// Text is encoded once this many characters have gathered: large enough
+// that the converter's call cost does not count, small enough to stay in
+// the processor's cache.
+constexpr qsizetype WriteBlockChars = 64 * 1024;
+
+} // namespace
+
+struct LineWriter::Private
+{
+    explicit Private(const QString &fileName) : file(fileName) {}
+    QSaveFile file;
+    // One encoder for the whole file, so that a character cut in two by a
+    // block's end is encoded whole.
+    QStringEncoder encoder{"GBK"};
+    bool failed = false;
+};
+
+LineWriter::LineWriter(const QString &fileName) : d(std::make_unique<Private>(fileName))
+{
+    m_text.reserve(WriteBlockChars + 4096);
+}
+
+LineWriter::~LineWriter() = default;
+
+bool LineWriter::open(QString *error)
+{
+    if (d->file.open(QIODevice::WriteOnly))
+        return true;
+    *error = d->file.errorString();
+    return false;
+}
+
+void LineWriter::endLine()
+{
+    m_text += QLatin1String("\r\n");
+    if (m_text.size() >= WriteBlockChars)
+        flush();
+}
+
+bool LineWriter::flush()
+{
+    if (!d->failed && !m_text.isEmpty()) {
+        const QByteArray bytes = d->encoder.encode(m_text);
+        d->failed = d->file.write(bytes) != bytes.size();
+    }
+    m_text.resize(0);
+    return !d->failed;
+}
+
+bool LineWriter::commit(QString *error)
+{
+    if (!flush() || !d->file.commit()) {
+        *error = d->file.errorString();
         return false;
     }
     return true;

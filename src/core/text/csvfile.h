@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 // The conventions of the program's CSV files (order lists and logistics
 // companies): written as GBK with CR LF after every line; read as UTF-16 when
 // the file starts with a UTF-16 byte order mark, as UTF-8 when the bytes are
@@ -76,6 +78,33 @@ bool readLines(const QString &fileName, QStringList *lines, QString *error);
 bool readRecords(const QString &fileName, QStringList *records, QString *error);
 // Writes (replacing) a file. False with a message when it cannot be written.
 bool writeLines(const QString &fileName, const QStringList &lines, QString *error);
+
+// Writes a file line by line without holding it whole: the text is encoded
+// and written in blocks, into a temporary file that replaces the target only
+// at commit(), so a failed or abandoned write leaves the old file as it was.
+class LineWriter
+{
+public:
+    explicit LineWriter(const QString &fileName);
+    ~LineWriter();
+    LineWriter(const LineWriter &) = delete;
+    LineWriter &operator=(const LineWriter &) = delete;
+
+    // False with a message when the file cannot be created.
+    bool open(QString *error);
+    // The line being written: append its text, then end it.
+    QString &line() { return m_text; }
+    void endLine();
+    // Writes what is left and puts the file in place; false with a message.
+    bool commit(QString *error);
+
+private:
+    bool flush();
+
+    struct Private;
+    std::unique_ptr<Private> d;
+    QString m_text;
+};
 
 // A line holding nothing but blanks and control characters: no data.
 bool isBlankLine(const QString &line);

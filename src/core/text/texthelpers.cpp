@@ -2,6 +2,9 @@
 
 #include <QRegularExpression>
 
+#include <charconv>
+#include <cmath>
+
 QString QuotedSQL(const QString &text)
 {
     QString quoted = text;
@@ -146,4 +149,23 @@ QString SQLDateTimeText(const QString &text)
     if (dateTime.isValid())
         return QLatin1Char('\'') + DateTimeToText(dateTime) + QLatin1Char('\'');
     return QStringLiteral("invalid_datetime('") + QuotedSQL(text) + QStringLiteral("')");
+}
+
+int AmountChars(double value, char *buffer)
+{
+    // std::to_chars rounds the exact binary value correctly, as Qt does, but
+    // an exact tie (x.125, x.625 …, an odd number of eighths) goes to the
+    // even digit where Qt rounds up, and a negative zero keeps its sign where
+    // Qt drops it. Those, huge values and what is not a number are left to
+    // the caller.
+    constexpr double FastLimit = 1e15;
+    const double eighths = value * 8;
+    const bool tie = eighths == std::floor(eighths) && std::fmod(eighths, 2.0) != 0;
+    if (std::isfinite(value) && value != 0 && std::fabs(value) < FastLimit && !tie) {
+        const std::to_chars_result written =
+            std::to_chars(buffer, buffer + AmountCharsSize, value, std::chars_format::fixed, 2);
+        if (written.ec == std::errc())
+            return int(written.ptr - buffer);
+    }
+    return -1;
 }

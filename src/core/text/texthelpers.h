@@ -47,3 +47,11 @@ QDateTime ParseStoreDateTime(const QString &text, QString *errorMessage = nullpt
 // so a statement that carries it fails with a message naming the bad text,
 // while the text itself can never change what the statement does.
 QString SQLDateTimeText(const QString &text);
+
+// A money amount with two decimals, exactly as QString::number(value, 'f', 2)
+// writes it, into `buffer` (AmountCharsSize chars) without allocating: the
+// length written, or -1 for the few values it leaves to QString::number
+// (exact halves of a cent's tenth, negative zero, huge values, not a
+// number). Lists of a hundred thousand rows write two amounts a row.
+constexpr int AmountCharsSize = 32;
+int AmountChars(double value, char *buffer);

@@ -1,5 +1,7 @@
+#include "orders/listprefetch.h"
 #include "orders/orderlistmodel.h"
 #include "orders/orderlistrefresh.h"
+#include "store/storeopener.h"
 #include "storerows.h"
 #include "testcontext.h"
 
@@ -691,6 +693,86 @@ TEST_F(RefreshTest, StoreErrorIsShownAndLogged)
     EXPECT_TRUE(log.lines().contains(QStringLiteral("ERR:") + RefreshQuery::build(f)));
     EXPECT_FALSE(progress.visible);
     EXPECT_EQ(progress.calls.last(), QStringLiteral("hide"));
+}
+
+// Rows read ahead (on a connection of their own) are shown only when the
+// refresh would run the same statement and nothing was written since: the
+// list then reads as a refresh of its own would, with every cell and check
+// mark; otherwise the refresh reads the store itself.
+TEST_F(RefreshTest, RowsReadAheadAreShownOnlyWhileTheyStandForTheStore)
+{
+    sold({{QStringLiteral("bizOrderId"), QStringLiteral("S1")},
+          {QStringLiteral("logistics_id"), QStringLiteral("W1")},
+          {QStringLiteral("logistics_type"), QStringLiteral("快递")},
+          {QStringLiteral("real_price"), 0.125},
+          {QStringLiteral("tag_color"), QStringLiteral(" 1 ")}});
+    bought({{QStringLiteral("bizOrderId"), QStringLiteral("B1")},
+            {QStringLiteral("bizOrderId_fk"), QStringLiteral("S1")}});
+    const auto rowsOf = [](const OrderListModel &model) {
+        QList<QStringList> rows;
+        for (int r = 0; r < model.size(); ++r)
+            rows.append(cells(model.row(r)) << QString::number(model.isChecked(r))
+                                            << QString::number(model.row(r).imageIndex));
+        return rows;
+    };
+
+    const struct
+    {
+        const char *name;
+        ListFilter readAhead;
+        ListFilter shown;
+        bool writeMeanwhile;
+        bool servedAhead;
+    } cases[] = {
+        {"same list", filter(OrderSide::Object, 2), filter(OrderSide::Object, 2), false, true},
+        {"bought list", filter(OrderSide::Source), filter(OrderSide::Source), false, true},
+        {"another association", filter(OrderSide::Object, 0), filter(OrderSide::Object, 2), false,
+         false},
+        {"a write meanwhile", filter(OrderSide::Object, 2), filter(OrderSide::Object, 2), true,
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        OrderListModel expected(c.shown.side);
+        ASSERT_FALSE(refresh(c.shown, expected).failed());
+
+        ListPrefetch prefetch(db, defaultStorePassword(), c.readAhead);
+        if (c.writeMeanwhile)
+            sold({{QStringLiteral("bizOrderId"), QStringLiteral("S2")}});
+        EXPECT_EQ(prefetch.storeUnchanged(), !c.writeMeanwhile);
+        EXPECT_EQ(prefetch.serves(c.shown), c.servedAhead || c.writeMeanwhile);
+
+        OrderListModel model(c.shown.side);
+        OrderListRefresh refresher(operation());
+        ASSERT_FALSE(
+            refresher.RefreshData(c.shown, model, prefetch.storeUnchanged() ? &prefetch : nullptr)
+                .failed());
+        if (c.writeMeanwhile) {
+            EXPECT_EQ(model.size(), expected.size() + 1);
+            db.exec(QStringLiteral("delete from TB_Order_Object where bizOrderId = 'S2'"));
+        } else {
+            EXPECT_EQ(rowsOf(model), rowsOf(expected));
+        }
+    }
+}
+
+// A read ahead that fails (here: a wrong key) hands nothing over; the
+// refresh reads the store itself.
+TEST_F(RefreshTest, FailedReadAheadLeavesTheReadToTheRefresh)
+{
+    sold({{QStringLiteral("bizOrderId"), QStringLiteral("S1")}});
+    ListPrefetch prefetch(db, QStringLiteral("not the key"), filter(OrderSide::Object));
+    QVector<OrderRow> rows;
+    EXPECT_FALSE(prefetch.takeRows(&rows));
+
+    ListPrefetch failed(db, QStringLiteral("not the key"), filter(OrderSide::Object));
+    OrderListModel model(OrderSide::Object);
+    OrderListRefresh refresher(operation());
+    const OperationOutcome result =
+        refresher.RefreshData(filter(OrderSide::Object), model, &failed);
+    EXPECT_FALSE(result.failed());
+    EXPECT_EQ(model.size(), 1);
+    EXPECT_TRUE(prompt.shown.isEmpty());
 }
 
 } // namespace

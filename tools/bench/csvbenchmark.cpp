@@ -5,11 +5,7 @@
 #include "datasetgenerator.h"
 #include "storeloader.h"
 
-#include "orders/orderexport.h"
 #include "orders/orderimport.h"
-#include "orders/orderlistmodel.h"
-#include "orders/orderlistrefresh.h"
-#include "orders/refreshquery.h"
 #include "session/debuglog.h"
 #include "session/progress.h"
 #include "session/sessionstate.h"
@@ -30,7 +26,6 @@ namespace {
 // Targets the figures are printed against.
 constexpr qint64 ImportTargetMs = 3000;
 constexpr double ImportShellRatioTarget = 2.0;
-constexpr qint64 ExportTargetMs = 1500;
 constexpr double PeakTargetMiB = 300;
 
 // A store of its own in a fresh data folder, keyed as the program keys it.
@@ -180,68 +175,6 @@ int CsvBenchmark::runImport(const Options &options)
     std::printf("  ratio: %.2f (target <= %.1f: %s)\n", ratio, ImportShellRatioTarget,
                 qPrintable(BenchSupport::verdict(ratio <= ImportShellRatioTarget)));
     std::printf("  peak memory during the import: %.0f MiB (target < %.0f MiB: %s)\n", peakMiB,
-                PeakTargetMiB,
-                qPrintable(BenchSupport::verdict(peakMiB >= 0 && peakMiB < PeakTargetMiB)));
-    return 0;
-}
-
-int CsvBenchmark::runExport(const Options &options)
-{
-    const BenchSupport::WorkFolder work(options.workFolder);
-    QString error;
-    StoreLoader::Options load;
-    if (!BenchSupport::generateDataSet(work, options, &load.inputFolder, &error)) {
-        BenchSupport::printError(error);
-        return 1;
-    }
-    load.dataFolder = work.file(QStringLiteral("data"));
-    load.association = 0;
-    StoreLoader::Result loaded;
-    if (!QDir(load.dataFolder).removeRecursively() || !StoreLoader::load(load, &loaded, &error)) {
-        BenchSupport::printError(error);
-        return 1;
-    }
-
-    Database db;
-    StoreLoader::StoreInfo store;
-    if (!StoreLoader::openDataStore(db, load.dataFolder, &store, &error)) {
-        BenchSupport::printError(error);
-        return 1;
-    }
-    // The sold list as the window shows it with every status box ticked.
-    ListFilter filter;
-    filter.side = OrderSide::Object;
-    filter.shop = shopNameOf(load.sellerAccount);
-    filter.to = QDate::currentDate();
-    filter.from = filter.to.addDays(-load.days - 1);
-    filter.statuses = {1, 2, 3, 4, 5};
-    BenchSupport::BenchContext context(db);
-    OrderListModel model(OrderSide::Object);
-    OrderListRefresh refresh(context.operation());
-    if (refresh.RefreshData(filter, model).failed()) {
-        BenchSupport::printError(QStringLiteral("the refresh failed"));
-        return 1;
-    }
-
-    // The list stays in memory while it is written: the peak counts from
-    // the filled list on.
-    const QString file = work.file(QStringLiteral("export.csv"));
-    BenchSupport::resetPeakMemory();
-    QElapsedTimer timer;
-    timer.start();
-    if (!OrderExport::writeExportFile(model, file, &error)) {
-        BenchSupport::printError(error);
-        return 1;
-    }
-    const qint64 exportMs = timer.elapsed();
-    const double peakMiB = BenchSupport::peakMemoryMiB();
-
-    std::printf("sold list export: %d rows, %.1f MiB file\n", model.size(),
-                double(QFileInfo(file).size()) / (1024.0 * 1024.0));
-    std::printf("  export: %lld ms (target < %lld ms: %s)\n", static_cast<long long>(exportMs),
-                static_cast<long long>(ExportTargetMs),
-                qPrintable(BenchSupport::verdict(exportMs < ExportTargetMs)));
-    std::printf("  peak memory with the list filled: %.0f MiB (target < %.0f MiB: %s)\n", peakMiB,
                 PeakTargetMiB,
                 qPrintable(BenchSupport::verdict(peakMiB >= 0 && peakMiB < PeakTargetMiB)));
     return 0;

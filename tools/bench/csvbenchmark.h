@@ -9,20 +9,19 @@
 #include <optional>
 
 // Times the CSV import of the sold list against the sqlcipher shell's .import
-// of the same rows into the same table, and the CSV export of a large sold
-// list, and reports the figures with the targets they should meet.
+// of the same rows into the same table, and reports the figures with the
+// targets they should meet. (The export is timed by "speed".)
 class CsvBenchmark
 {
 public:
-    // The words of "import|export [--orders N] [--seed S] [--work DIR]" after
+    // The words of "import [--orders N] [--seed S] [--work DIR]" after
     // the subcommand.
     using Options = BenchSupport::DataSetOptions;
 
     static std::optional<Options> parseArguments(const QStringList &arguments,
                                                  QString *errorMessage);
 
-    // Each returns 0 when the figures were measured (whether or not they meet
-    // the targets), 1 when the work failed.
+    // Returns 0 when the figures were measured (whether or not they meet the
+    // targets), 1 when the work failed.
     static int runImport(const Options &options);
-    static int runExport(const Options &options);
 };

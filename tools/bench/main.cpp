@@ -46,7 +46,6 @@ int runGenerate(const QStringList &arguments);
 int runLoad(const QStringList &arguments);
 int runRefresh(const QStringList &arguments);
 int runImport(const QStringList &arguments);
-int runExport(const QStringList &arguments);
 int runSpeed(const QStringList &arguments);
 int runStartup(const QStringList &arguments);
 
@@ -71,7 +70,6 @@ const Subcommand subcommands[] = {
      "buyer1 and seller1 (or those named), creating them when missing."},
     {"refresh", "refresh [--orders N] [--seed S] [--work DIR] [--mode M]", runRefresh},
     {"import", "import [--orders N] [--seed S] [--work DIR]", runImport},
-    {"export", "export [--orders N] [--seed S] [--work DIR]", runExport},
     {"startup", "startup [--orders N] [--seed S] [--work DIR] [--runs R]", runStartup,
      "Times the desktop program's start on a store of N orders a side: process start to\n"
      "the main window shown, and to both lists filled after the interface choice, which\n"
@@ -162,17 +160,6 @@ int runImport(const QStringList &arguments)
     if (!options)
         return usageError(error, "import");
     return CsvBenchmark::runImport(*options) == 0 ? exitOk : exitFailure;
-}
-
-// Times the CSV export of a large sold list.
-int runExport(const QStringList &arguments)
-{
-    QString error;
-    const std::optional<CsvBenchmark::Options> options =
-        CsvBenchmark::parseArguments(arguments, &error);
-    if (!options)
-        return usageError(error, "export");
-    return CsvBenchmark::runExport(*options) == 0 ? exitOk : exitFailure;
 }
 
 int runSpeed(const QStringList &arguments)

@@ -45,6 +45,10 @@ struct TopSettings
     QString appkeyB;
     QString secretB;
 
+    // The wait between two pages of the sold-trades download, in
+    // milliseconds. Tests and the demo may shorten it.
+    int pageIntervalMs = 1000;
+
     QString secretFor(const QString &appkey) const;
     // The key of parcelon.ini's [top] that holds that secret.
     QString secretKeyFor(const QString &appkey) const;

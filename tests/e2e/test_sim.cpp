@@ -612,12 +612,14 @@ TEST_F(SimTest, Http500AnswersAnErrorStatusOnce)
 TEST_F(SimTest, SlowAnswerComesAfterTheProgramsTimeout)
 {
     addShopTrades();
-    ASSERT_TRUE(sim.fail(QStringLiteral("slow"), 2));
+    ASSERT_TRUE(sim.fail(QStringLiteral("slow")));
     const QByteArray form = formOf(signedRequest({{"tid", "601"}, {"method", DummySend}}));
-    // The program waits 3500 ms for a reply.
+    // The program waits 3500 ms for a reply: the default hold is longer.
     EXPECT_EQ(sim.postTop(form, 3500).status, 0);
-    // The request was carried out all the same; a patient client sees the reply.
+    // The request was carried out all the same; a patient client sees the
+    // reply (held a second here, so the test need not wait out the default).
     EXPECT_EQ(statusOf(sim.trades(), QStringLiteral("601")), Shipped);
+    ASSERT_TRUE(sim.fail(QStringLiteral("slow"), 1, 1));
     const SimProcess::Reply late =
         sim.postTop(formOf(signedRequest({{"fields", "tid"}, {"method", SoldGet}})), 20000);
     EXPECT_EQ(late.status, 200);

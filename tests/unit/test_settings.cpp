@@ -17,7 +17,7 @@ TEST(AppSettings, MissingFileOrKeysMeanDefaults)
 
     folder.write(QStringLiteral("parcelon.ini"),
                  "[web]\ntrade_host=http://127.0.0.1:8123\ndetail_pause_ms=0\n"
-                 "click_pause_ms=abc\nanswer_pause_ms=-5\n"
+                 "click_pause_ms=abc\nanswer_pause_ms=-5\ndetail_interval_ms=7\n"
                  "[top]\nurl=http://127.0.0.1:9000/router/rest\nsecret_b=bbbb\n"
                  "page_interval_ms=20\n"
                  "[tools]\ncalculator=gnome-calculator\n");
@@ -32,8 +32,11 @@ TEST(AppSettings, MissingFileOrKeysMeanDefaults)
     EXPECT_EQ(s.web.detailPauseMs, 0);
     EXPECT_EQ(s.web.clickPauseMs, 1000);
     EXPECT_EQ(s.web.answerPauseMs, 2000);
+    EXPECT_EQ(s.web.detailIntervalMs, 7);
     EXPECT_EQ(s.top.pageIntervalMs, 20);
-    // The sold-trades download waits a second between two pages by default.
+    // By default the detail loop ticks every 100 ms and the sold-trades
+    // download waits a second between two pages.
+    EXPECT_EQ(missing.web.detailIntervalMs, 100);
     EXPECT_EQ(missing.top.pageIntervalMs, 1000);
     EXPECT_TRUE(s.validationError().isEmpty());
 }

@@ -32,6 +32,9 @@ struct WebHosts
     int detailPauseMs = 1000;
     int clickPauseMs = 1000;
     int answerPauseMs = 2000;
+    // The tick of the detail loop: the wait before each detail page is
+    // requested. Tests may shorten it.
+    int detailIntervalMs = 100;
 };
 
 // The TOP open platform: where requests go and the two applications' keys and

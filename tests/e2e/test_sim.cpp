@@ -2366,7 +2366,7 @@ TEST(SimLife, StopsWhenItsParentGoesAway)
     const QString script = QStringLiteral(
         "\"$0\" --secret s --session t >\"$1\" 2>/dev/null &\n"
         "pid=$!\n"
-        "while ! grep -q listening \"$1\"; do kill -0 $pid || exit 1; sleep 0.1; done\n"
+        "while ! grep -q listening \"$1\"; do kill -0 $pid || exit 1; sleep 0.02; done\n"
         "echo $pid\n");
     QProcess shell;
     shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, SimProcess::simPath(),
@@ -2378,7 +2378,7 @@ TEST(SimLife, StopsWhenItsParentGoesAway)
 
     const QDeadlineTimer deadline(15000);
     while (isAlive(pid) && !deadline.hasExpired())
-        QThread::msleep(100);
+        QThread::msleep(10);
     EXPECT_FALSE(isAlive(pid));
     if (isAlive(pid))
         ::kill(pid_t(pid), SIGKILL);

@@ -65,7 +65,8 @@ protected:
     {
         ASSERT_TRUE(sim.start()) << sim.errorString().toStdString();
         folder.write(QStringLiteral("parcelon.ini"),
-                     QStringLiteral("[top]\nurl=%1\nappkey_a=12345678\nsecret_a=%2\n")
+                     QStringLiteral("[top]\nurl=%1\nappkey_a=12345678\nsecret_a=%2\n"
+                                    "page_interval_ms=0\n")
                          .arg(sim.url(), SimProcess::defaultSecret())
                          .toUtf8());
         const CliResult init = cli({QStringLiteral("init")});

@@ -612,12 +612,14 @@ TEST_F(SimTest, Http500AnswersAnErrorStatusOnce)
 TEST_F(SimTest, SlowAnswerComesAfterTheProgramsTimeout)
 {
     addShopTrades();
-    ASSERT_TRUE(sim.fail(QStringLiteral("slow"), 2));
+    ASSERT_TRUE(sim.fail(QStringLiteral("slow")));
     const QByteArray form = formOf(signedRequest({{"tid", "601"}, {"method", DummySend}}));
-    // The program waits 3500 ms for a reply.
+    // The program waits 3500 ms for a reply: the default hold is longer.
     EXPECT_EQ(sim.postTop(form, 3500).status, 0);
-    // The request was carried out all the same; a patient client sees the reply.
+    // The request was carried out all the same; a patient client sees the
+    // reply (held a second here, so the test need not wait out the default).
     EXPECT_EQ(statusOf(sim.trades(), QStringLiteral("601")), Shipped);
+    ASSERT_TRUE(sim.fail(QStringLiteral("slow"), 1, 1));
     const SimProcess::Reply late =
         sim.postTop(formOf(signedRequest({{"fields", "tid"}, {"method", SoldGet}})), 20000);
     EXPECT_EQ(late.status, 200);
@@ -2364,7 +2366,7 @@ TEST(SimLife, StopsWhenItsParentGoesAway)
     const QString script = QStringLiteral(
         "\"$0\" --secret s --session t >\"$1\" 2>/dev/null &\n"
         "pid=$!\n"
-        "while ! grep -q listening \"$1\"; do kill -0 $pid || exit 1; sleep 0.1; done\n"
+        "while ! grep -q listening \"$1\"; do kill -0 $pid || exit 1; sleep 0.02; done\n"
         "echo $pid\n");
     QProcess shell;
     shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, SimProcess::simPath(),
@@ -2376,7 +2378,7 @@ TEST(SimLife, StopsWhenItsParentGoesAway)
 
     const QDeadlineTimer deadline(15000);
     while (isAlive(pid) && !deadline.hasExpired())
-        QThread::msleep(100);
+        QThread::msleep(10);
     EXPECT_FALSE(isAlive(pid));
     if (isAlive(pid))
         ::kill(pid_t(pid), SIGKILL);

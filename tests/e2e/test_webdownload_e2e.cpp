@@ -53,13 +53,15 @@ protected:
             QJsonObject{{QStringLiteral("member"), Shop},
                         {QStringLiteral("password"), Password}}}));
         QString ini =
-            QStringLiteral("[web]\ndetail_pause_ms=0\nclick_pause_ms=0\nanswer_pause_ms=0\n");
+            QStringLiteral("[web]\ndetail_pause_ms=0\nclick_pause_ms=0\nanswer_pause_ms=0\n"
+                           "detail_interval_ms=0\n");
         for (const char *key :
              {"login_host", "member_host", "home_host", "trade_host", "tmall_trade_host",
               "trade_archive_host", "buyer_trade_host1", "buyer_trade_host2", "logistics_host"})
             ini +=
                 QString::fromLatin1(key) + QLatin1Char('=') + sim.webOrigin() + QLatin1Char('\n');
         folder.write(QStringLiteral("parcelon.ini"), ini.toUtf8());
+        settingsText = ini;
         ASSERT_EQ(cli({QStringLiteral("init")}).status, 0);
         for (const auto &[type, name] : {std::pair{"buyer", Buyer}, std::pair{"seller", Shop}}) {
             const QString input = Password + QLatin1Char('\n');
@@ -161,6 +163,7 @@ protected:
 
     SimProcess sim;
     TestFolder folder;
+    QString settingsText; // parcelon.ini as SetUp wrote it
 };
 
 // 55 bought orders, 44 shipped: three list pages, the shipped ones stored
@@ -235,7 +238,13 @@ TEST_F(WebDownloadEndToEnd, DetailLoopSurvivesTrouble)
     addBought(Buyer, 8, QStringLiteral("29"));
     ASSERT_TRUE(sim.webSwitch(
         QJsonObject{{QStringLiteral("detailErrors"), 2}, {QStringLiteral("loading"), 1}}));
-    // The session is lost once three detail pages were served.
+    // The session is lost once three detail pages were served. The detail
+    // loop keeps its own tick here, so the watch below sees every page.
+    folder.write(QStringLiteral("parcelon.ini"),
+                 QString(settingsText)
+                     .replace(QStringLiteral("detail_interval_ms=0"),
+                              QStringLiteral("detail_interval_ms=100"))
+                     .toUtf8());
     QTimer watch;
     bool lost = false;
     QObject::connect(&watch, &QTimer::timeout, &watch, [&] {

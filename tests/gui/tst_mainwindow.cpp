@@ -108,8 +108,8 @@ struct Harness
     {
         // The TOP requests are signed with an application secret of its own.
         folder.write(QStringLiteral("parcelon.ini"),
-                     "[top]\nsecret_a=0123456789abcdef0123456789abcdef\n"
-                     "[web]\ndetail_pause_ms=0\n" +
+                     "[top]\nsecret_a=0123456789abcdef0123456789abcdef\npage_interval_ms=0\n"
+                     "[web]\ndetail_pause_ms=0\ndetail_interval_ms=0\n" +
                          moreSettings);
         RecordingPrompt startPrompt;
         if (!workspace.start(folder.path(), QString(), startPrompt))

@@ -3,8 +3,23 @@
 #include "config/datafolder.h"
 #include "crypto/ciphersettings.h"
 #include "crypto/passwordcipher.h"
+#include "store/database.h"
 
 #include <QFile>
+
+namespace {
+
+// The key derivation rounds of the stores the tests make.
+constexpr int TestKeyRounds = 2;
+
+// Set as the test program starts, before any store is opened: every test
+// program that makes a store links this file.
+[[maybe_unused]] const bool lightKeys = [] {
+    Database::setKeyRounds(TestKeyRounds);
+    return true;
+}();
+
+} // namespace
 
 TestFolder::TestFolder() = default;
 
@@ -29,4 +44,14 @@ QByteArray TestFolder::read(const QString &name) const
 QString defaultStorePassword()
 {
     return PasswordCipher(CipherSettings::defaults()).storePassword();
+}
+
+ProgramStoreKeys::ProgramStoreKeys() : m_rounds(Database::keyRounds())
+{
+    Database::setKeyRounds(Database::DefaultKeyRounds);
+}
+
+ProgramStoreKeys::~ProgramStoreKeys()
+{
+    Database::setKeyRounds(m_rounds);
 }

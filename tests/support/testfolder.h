@@ -21,3 +21,21 @@ private:
 
 // The store password the built-in cipher settings give.
 QString defaultStorePassword();
+
+// The stores a test makes live only as long as the test: the programs of the
+// tests key them with a light key derivation (see Database::setKeyRounds),
+// which spares every open the tens of milliseconds of the program's 64000
+// rounds. While a ProgramStoreKeys lives, stores are keyed as the program
+// keys them: for a store made by another program (a fixture file) or read by
+// one (the sqlcipher shell, parcelon-cli).
+class ProgramStoreKeys
+{
+public:
+    ProgramStoreKeys();
+    ~ProgramStoreKeys();
+    ProgramStoreKeys(const ProgramStoreKeys &) = delete;
+    ProgramStoreKeys &operator=(const ProgramStoreKeys &) = delete;
+
+private:
+    int m_rounds;
+};

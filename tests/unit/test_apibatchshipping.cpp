@@ -72,6 +72,8 @@ protected:
     {
         db.exec(QStringLiteral("insert into TB_Logistics(Company_ID, company_name, ButtonID)"
                                " values ('500', '中通快递', ' ZTO ')"));
+        // The rows follow each other at once instead of a tick apart.
+        shipping.timer()->setInterval(0);
     }
 
     // A table's next case starts afresh: no sold orders, posts or messages.

@@ -73,6 +73,8 @@ protected:
         auto owned = std::make_unique<ScriptedStep>();
         step = owned.get();
         batch = std::make_unique<BatchShipping>(operation(), model, std::move(owned));
+        // The rows follow each other at once instead of a tick apart.
+        batch->timer()->setInterval(0);
         QObject::connect(batch.get(), &BatchShipping::finished, batch.get(),
                          [this](const OperationOutcome &o) { outcome = o; });
     }
@@ -158,6 +160,16 @@ protected:
 
 // What each answer of the step does to its row, to the batch and to what the
 // user is told, with and without "忽略发货错误".
+// The program ships a row every tenth of a second (the tests above and
+// below tick at once).
+TEST(BatchShippingTick, RowsAreATenthOfASecondApart)
+{
+    TestContext context;
+    OrderListModel model{OrderSide::Object};
+    const BatchShipping batch(context.operation(), model, std::make_unique<ScriptedStep>());
+    EXPECT_EQ(batch.timer()->interval(), 100);
+}
+
 TEST_F(BatchShippingTest, EachAnswerOfTheStepDecidesRowAndBatch)
 {
     const QString no = QStringLiteral("no");

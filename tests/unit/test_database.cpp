@@ -184,6 +184,8 @@ TEST(DatabaseOpen, SqlcipherShellReadsTheStore)
     const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlcipher"));
     if (shell.isEmpty())
         GTEST_SKIP() << "sqlcipher shell not installed";
+    // Keyed as the program keys its stores, so the shell's own settings read it.
+    const ProgramStoreKeys programKeys;
     TestFolder folder;
     Database db;
     ASSERT_TRUE(openStore(db, folder.storeFile(), defaultStorePassword()).opened);

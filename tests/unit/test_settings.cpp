@@ -17,8 +17,9 @@ TEST(AppSettings, MissingFileOrKeysMeanDefaults)
 
     folder.write(QStringLiteral("parcelon.ini"),
                  "[web]\ntrade_host=http://127.0.0.1:8123\ndetail_pause_ms=0\n"
-                 "click_pause_ms=abc\nanswer_pause_ms=-5\n"
+                 "click_pause_ms=abc\nanswer_pause_ms=-5\ndetail_interval_ms=7\n"
                  "[top]\nurl=http://127.0.0.1:9000/router/rest\nsecret_b=bbbb\n"
+                 "page_interval_ms=20\n"
                  "[tools]\ncalculator=gnome-calculator\n");
     const AppSettings s = AppSettings::load(folder.file(QStringLiteral("parcelon.ini")));
     EXPECT_EQ(s.web.tradeHost, QStringLiteral("http://127.0.0.1:8123"));
@@ -31,6 +32,12 @@ TEST(AppSettings, MissingFileOrKeysMeanDefaults)
     EXPECT_EQ(s.web.detailPauseMs, 0);
     EXPECT_EQ(s.web.clickPauseMs, 1000);
     EXPECT_EQ(s.web.answerPauseMs, 2000);
+    EXPECT_EQ(s.web.detailIntervalMs, 7);
+    EXPECT_EQ(s.top.pageIntervalMs, 20);
+    // By default the detail loop ticks every 100 ms and the sold-trades
+    // download waits a second between two pages.
+    EXPECT_EQ(missing.web.detailIntervalMs, 100);
+    EXPECT_EQ(missing.top.pageIntervalMs, 1000);
     EXPECT_TRUE(s.validationError().isEmpty());
 }
 
@@ -51,6 +58,7 @@ TEST(AppSettings, SavedFileIsOwnerOnlyAndReadsBack)
     s.top.secretA = QStringLiteral("0123456789abcdef0123456789abcdef");
     s.web.tmallTitleDomain = QStringLiteral("天猫Tmall.com,x");
     s.web.detailPauseMs = 250;
+    s.top.pageIntervalMs = 5;
     const QString file = folder.file(QStringLiteral("parcelon.ini"));
     ASSERT_TRUE(s.save(file));
     const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
@@ -61,6 +69,7 @@ TEST(AppSettings, SavedFileIsOwnerOnlyAndReadsBack)
     EXPECT_EQ(back.top.secretA, s.top.secretA);
     EXPECT_EQ(back.web.tmallTitleDomain, s.web.tmallTitleDomain);
     EXPECT_EQ(back.web.detailPauseMs, 250);
+    EXPECT_EQ(back.top.pageIntervalMs, 5);
     EXPECT_EQ(back.cipher.alphabet, s.cipher.alphabet);
 }
 

@@ -218,6 +218,7 @@ TEST(StoreOpener, ReadingACopyKeepsTheFolderAsItIs)
 // with the cipher settings of the 3.x library: it opens, upgrades and reads.
 TEST(StoreOpener, EarlierStoreFileStaysReadable)
 {
+    const ProgramStoreKeys programKeys;
     TestFolder folder;
     QFile::copy(QStringLiteral(PARCELON_FIXTURES "/store-v3-layout.db"), folder.storeFile());
     QFile::setPermissions(folder.storeFile(), OwnerOnly);

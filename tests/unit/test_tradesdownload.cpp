@@ -62,6 +62,8 @@ protected:
         options.from = QDate(2024, 5, 1);
         options.to = QDate(2024, 5, 31);
         options.accountText = Account;
+        // The pages follow each other at once instead of a second apart.
+        settings.top.pageIntervalMs = 1;
     }
 
     void SetUp() override
@@ -109,6 +111,8 @@ TEST_F(TradesDownloadTest, PagesOfAHundredUntilAShortPage)
                        "成交时间:2024-05-01 至 2024-05-31"));
     EXPECT_TRUE(prompt.shown.at(0).question);
     ASSERT_EQ(transport.posts.size(), 3);
+    // The pages are paced by the interval of the settings.
+    EXPECT_EQ(downloads.timer()->interval(), 1);
     for (int page = 1; page <= 3; ++page) {
         const auto params = transport.params(page - 1);
         EXPECT_EQ(params.value(QStringLiteral("page_no")), QString::number(page));

@@ -66,6 +66,8 @@ protected:
     WebDownloadTest()
     {
         settings.web.detailPauseMs = 0;
+        // The detail pages follow each other at once instead of a tick apart.
+        settings.web.detailIntervalMs = 1;
         state.TLOGIN.LoginName = QStringLiteral("shop1");
         state.TLOGIN.LoginPassword =
             PasswordCipher(settings.cipher)
@@ -283,6 +285,8 @@ TEST_F(WebDownloadTest, DetailLoopRetriesAndStoresEachOrderOnce)
     };
     runDetails({QStringLiteral("D1"), QStringLiteral("D2"), QStringLiteral("D3")});
     EXPECT_EQ(detailOutcomes.constLast().status, OperationOutcome::Status::Done);
+    // The loop ticks at the interval of the settings.
+    EXPECT_EQ(details.findChild<QTimer *>(QStringLiteral("_TimerBizOrder"))->interval(), 1);
     EXPECT_EQ(storedOrders(),
               (QStringList{QStringLiteral("D1"), QStringLiteral("D2"), QStringLiteral("D3")}));
     EXPECT_EQ(detailBrowser.requests.size(), 6);

@@ -214,9 +214,11 @@ int main(int argc, char *argv[])
     std::atomic<bool> finished{false};
     std::thread watcher([&server, &finished, parent] {
         using namespace std::chrono_literals;
+        // A signal is seen within 10 ms (a test stops a simulator at its end
+        // and waits for it), a parent gone within a tenth of a second.
         int ticks = 0;
         while (!finished) {
-            if (server.waitForStopRequest(100) || g_signalled)
+            if (server.waitForStopRequest(10) || g_signalled)
                 break;
             if (++ticks % 10 == 0 && getppid() != parent)
                 break;

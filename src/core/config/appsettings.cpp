@@ -76,7 +76,7 @@ struct Entry
     QString *value;
 };
 
-// The pauses, kept as numbers.
+// The pauses and intervals, kept as numbers.
 struct NumberEntry
 {
     const char *key;
@@ -89,6 +89,8 @@ QList<NumberEntry> numberEntries(AppSettings &s)
         {"web/detail_pause_ms", &s.web.detailPauseMs},
         {"web/click_pause_ms", &s.web.clickPauseMs},
         {"web/answer_pause_ms", &s.web.answerPauseMs},
+        {"web/detail_interval_ms", &s.web.detailIntervalMs},
+        {"top/page_interval_ms", &s.top.pageIntervalMs},
     };
 }
 

@@ -32,6 +32,9 @@ struct WebHosts
     int detailPauseMs = 1000;
     int clickPauseMs = 1000;
     int answerPauseMs = 2000;
+    // The tick of the detail loop: the wait before each detail page is
+    // requested. Tests may shorten it.
+    int detailIntervalMs = 100;
 };
 
 // The TOP open platform: where requests go and the two applications' keys and
@@ -44,6 +47,10 @@ struct TopSettings
     QString secretA;
     QString appkeyB;
     QString secretB;
+
+    // The wait between two pages of the sold-trades download, in
+    // milliseconds. Tests and the demo may shorten it.
+    int pageIntervalMs = 1000;
 
     QString secretFor(const QString &appkey) const;
     // The key of parcelon.ini's [top] that holds that secret.

@@ -11,11 +11,16 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+
 namespace {
 
 // The page size the store is written with; a larger page than the cipher's
 // default imports and scans about twice as fast.
 constexpr int CipherPageSize = 4096;
+
+// Database::setKeyRounds; the default leaves the library's own.
+std::atomic<int> keyRoundsInUse{Database::DefaultKeyRounds};
 
 QString errorText(sqlite3 *db)
 {
@@ -64,6 +69,9 @@ void applyCipher(sqlite3 *db, const QString &password)
     run(db, QStringLiteral("PRAGMA key = '%1'").arg(QuotedSQL(password)));
     if (majorVersion(version) >= 4)
         run(db, QStringLiteral("PRAGMA cipher_compatibility = 3"));
+    const int rounds = keyRoundsInUse.load();
+    if (rounds != Database::DefaultKeyRounds)
+        run(db, QStringLiteral("PRAGMA kdf_iter = %1").arg(rounds));
     run(db, QStringLiteral("PRAGMA cipher_page_size = %1").arg(CipherPageSize));
 }
 
@@ -100,6 +108,16 @@ void keepPrivate(const QString &file)
 } // namespace
 
 Database::Database() : m_clock(&SystemClock::instance()) {}
+
+void Database::setKeyRounds(int rounds)
+{
+    keyRoundsInUse.store(rounds > 0 ? rounds : DefaultKeyRounds);
+}
+
+int Database::keyRounds()
+{
+    return keyRoundsInUse.load();
+}
 
 Database::~Database()
 {

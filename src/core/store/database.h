@@ -75,6 +75,15 @@ public:
     // The same, asked of the library without a store.
     static QString libraryCipherVersion();
 
+    // The rounds of the key derivation (SQLCipher's kdf_iter) for the stores
+    // this process keys from now on. The program keeps the 3.x library's
+    // 64000; a store opens only with the rounds it was made with. Tests that
+    // make many throwaway stores lower it, as the derivation is most of the
+    // time an open takes.
+    static constexpr int DefaultKeyRounds = 64000;
+    static void setKeyRounds(int rounds);
+    static int keyRounds();
+
     sqlite3 *handle() const { return m_db; }
 
 private:

@@ -51,7 +51,8 @@ OrderDetailLoop::OrderDetailLoop(const OperationContext &context, Browser &detai
       m_login(login)
 {
     m_timer =
-        createTickTimer(QStringLiteral("_TimerBizOrder"), 100, [this] { TimerBizOrderTimer(); });
+        createTickTimer(QStringLiteral("_TimerBizOrder"), context.settings.web.detailIntervalMs,
+                        [this] { TimerBizOrderTimer(); });
     m_loginWatch =
         createTickTimer(QStringLiteral("_DetailLoginWatch"), 200, [this] { watchLogin(); });
     connect(&m_login, &WebLogin::resumeDetails, this, &OrderDetailLoop::loginResumed);
@@ -76,6 +77,7 @@ void OrderDetailLoop::start(int side, const QStringList &links, const QString &a
     m_accountText = accountText.trimmed();
     m_stored = 0;
     m_waitingForLogin = false;
+    m_timer->setInterval(context().settings.web.detailIntervalMs);
     m_timer->start();
 }
 

@@ -48,7 +48,7 @@ TradesDownload::TradesDownload(const OperationContext &context, TopClient &clien
     : LongOperation(context, CancelRule::Untouched, parent), m_client(client),
       m_ignoreErrors([] { return false; })
 {
-    m_timer = createTickTimer(QStringLiteral("_TimerTrades"), PageIntervalMs,
+    m_timer = createTickTimer(QStringLiteral("_TimerTrades"), context.settings.top.pageIntervalMs,
                               [this] { taobao_trades_sold_get(); });
 }
 
@@ -96,6 +96,7 @@ OperationOutcome TradesDownload::start(const TradesDownloadOptions &options)
         return OperationOutcome::of(OperationOutcome::Status::Declined);
 
     m_options = options;
+    m_timer->setInterval(c.settings.top.pageIntervalMs);
     begin(1, downloadingCaption());
     m_pageNo = 1;
     m_total = 0;

@@ -23,7 +23,8 @@ struct TradesDownloadOptions
 
 // Downloads the sold trades of the chosen seller account through the TOP
 // method taobao.trades.sold.get, 100 a page, one page a second after the
-// first. When every page came, the trades replace the account's stored sold
+// first (the interval is parcelon.ini's top/page_interval_ms, 1000 by
+// default). When every page came, the trades replace the account's stored sold
 // orders in one transaction; a download that missed a page (let through by
 // "忽略发货错误") keeps them, adds and updates the orders it received, and
 // reports that it is incomplete. A trade that comes twice is kept once; when
@@ -37,7 +38,6 @@ class TradesDownload : public LongOperation
     Q_OBJECT
 public:
     static constexpr int PageSize = 100;
-    static constexpr int PageIntervalMs = 1000;
 
     TradesDownload(const OperationContext &context, TopClient &client, QObject *parent = nullptr);
 

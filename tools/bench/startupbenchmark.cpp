@@ -60,6 +60,12 @@ public:
 
 int runWindow(const QStringList &arguments)
 {
+    // The timed start works on the benchmark's store only, never on the
+    // user's own data folder.
+    if (arguments.size() != 2 || arguments.first() != QLatin1String("--data-dir")) {
+        std::fprintf(stderr, "parcelon-bench: startup-window needs --data-dir DIR\n");
+        return 2;
+    }
     const ApplicationSetup setup;
     ImmediateChooser chooser;
     FirstPaint paint;

@@ -22,11 +22,7 @@ DesktopProgram::DesktopProgram(const QStringList &arguments, InterfaceChooser *c
     : m_arguments(arguments), m_chooser(chooser)
 {}
 
-DesktopProgram::~DesktopProgram()
-{
-    // The window goes before the browsers and the store it uses.
-    m_window.reset();
-}
+DesktopProgram::~DesktopProgram() = default;
 
 bool DesktopProgram::start()
 {

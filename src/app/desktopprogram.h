@@ -46,5 +46,6 @@ private:
     WebEngineBrowsers m_browsers;
     DesktopShell m_shell;
     SystemClipboard m_clipboard;
+    // Last, so it goes first: before the browsers and the store it uses.
     std::unique_ptr<MainWindow> m_window;
 };

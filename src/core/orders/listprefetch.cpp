@@ -28,10 +28,7 @@ void ListPrefetch::read(const QString &file, const QString &password)
         db.open(file, password);
         db.exec(QStringLiteral("PRAGMA query_only = 1"));
         Statement query = db.prepare(m_statement);
-        RowReader reader(m_side, query);
-        while (!m_stop && query.next())
-            m_rows.append(reader.read(query.handle()));
-        m_failed = m_stop;
+        m_failed = !RowReader::readAll(query, m_side, &m_rows, [this] { return !m_stop; });
     } catch (const StoreError &) {
         m_failed = true;
     }

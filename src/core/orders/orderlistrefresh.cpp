@@ -10,8 +10,6 @@
 #include "store/database.h"
 #include "store/storeerror.h"
 
-#include <sqlite3.h>
-
 namespace {
 
 const QString readingCaption()
@@ -43,17 +41,13 @@ OperationOutcome::Status OrderListRefresh::readRows(OrderSide side, const QStrin
     EventPacer pacer;
     pacer.due();
     Statement query = context().db.prepare(statement);
-    RowReader reader(side, query);
-    sqlite3_stmt *stmt = query.handle();
-    while (query.next()) {
-        rows->append(reader.read(stmt));
-        if (pacer.due()) {
-            EventWait::servePending();
-            if (cancelRequested())
-                return OperationOutcome::Status::Cancelled;
-        }
-    }
-    return OperationOutcome::Status::Done;
+    const bool whole = RowReader::readAll(query, side, rows, [this, &pacer] {
+        if (!pacer.due())
+            return true;
+        EventWait::servePending();
+        return !cancelRequested();
+    });
+    return whole ? OperationOutcome::Status::Done : OperationOutcome::Status::Cancelled;
 }
 
 OperationOutcome OrderListRefresh::RefreshData(const ListFilter &filter, OrderListModel &model,

@@ -131,3 +131,16 @@ void RowReader::addDateTime(sqlite3_stmt *stmt, int column)
     const QDateTime parsed = ParseStoreDateTime(text);
     m_builder.add(parsed.isValid() ? DateTimeToText(parsed) : text);
 }
+
+bool RowReader::readAll(Statement &query, OrderSide side, QVector<OrderRow> *rows,
+                        const std::function<bool()> &goOn)
+{
+    RowReader reader(side, query);
+    sqlite3_stmt *stmt = query.handle();
+    while (query.next()) {
+        rows->append(reader.read(stmt));
+        if (!goOn())
+            return false;
+    }
+    return true;
+}

@@ -5,6 +5,9 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <QVector>
+
+#include <functional>
 
 class Statement;
 struct sqlite3_stmt;
@@ -19,6 +22,12 @@ public:
     RowReader(OrderSide side, const Statement &statement);
 
     OrderRow read(sqlite3_stmt *stmt);
+
+    // Runs a prepared list statement and appends its rows, asking
+    // `goOn` after each row whether to go on. False when it stopped early;
+    // the rows read so far stay. Throws StoreError.
+    static bool readAll(Statement &query, OrderSide side, QVector<OrderRow> *rows,
+                        const std::function<bool()> &goOn);
 
 private:
     static QByteArrayView columnUtf8(sqlite3_stmt *stmt, int column);
